@@ -1,0 +1,17 @@
+// main.cpp: the entry function of Plastivox.
+#include <QApplication>
+
+// Laptops with switchable graphics run us on the discrete GPU when this symbol is exported.
+extern "C" {
+#ifdef _WIN32
+__declspec(dllexport)
+#else
+__attribute__((visibility("default")))
+#endif
+unsigned long NvOptimusEnablement = 0x00000001;
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    return 0;
+}
