@@ -54,6 +54,7 @@ struct Deg {
     constexpr explicit Deg(float value) : Value{value} {}
     constexpr Deg(Rad rad);
     constexpr float operator()() const { return Value; }
+    constexpr Deg operator-() const { return Deg{-Value}; }
 };
 
 struct Rad {
@@ -62,9 +63,17 @@ struct Rad {
     constexpr explicit Rad(float value) : Value{value} {}
     constexpr Rad(Deg deg) : Value{(deg.Value * Constants::Pi) / 180.0f} {}
     constexpr float operator()() const { return Value; }
+    constexpr Rad operator-() const { return Rad{-Value}; }
 };
 
 constexpr Deg::Deg(Rad rad) : Value{(180.0f * rad.Value) / Constants::Pi} {}
+
+namespace Literals {
+constexpr Deg operator""_degf(long double value) { return Deg{static_cast<float>(value)}; }
+constexpr Deg operator""_degf(unsigned long long value) { return Deg{static_cast<float>(value)}; }
+constexpr Rad operator""_radf(long double value) { return Rad{static_cast<float>(value)}; }
+constexpr Rad operator""_radf(unsigned long long value) { return Rad{static_cast<float>(value)}; }
+}  // namespace Literals
 
 // Axis-aligned box: Min and Max, all zero by default.
 struct Range3D {
@@ -103,7 +112,10 @@ bool IsOrthogonal(const Matrix3& m);
 Vector3 Normalized(const Vector3& v);
 // Normalized, or `fallback` when the length is zero or not finite.
 Vector3 SafeNormalized(const Vector3& v, const Vector3& fallback = Vector3{0.0f});
-// min = (b < a ? b : a) and max = (a < b ? b : a), component-wise.
+// min = (b < a ? b : a) and max = (a < b ? b : a), component-wise: a NaN in the first argument
+// propagates, a NaN in the second is ignored.
+float Min(float a, float b);
+float Max(float a, float b);
 Vector3 Min(const Vector3& a, const Vector3& b);
 Vector3 Max(const Vector3& a, const Vector3& b);
 
@@ -134,7 +146,10 @@ Matrix4 Inverted(const Matrix4& m);
 // For rigid transformations: transpose the rotation, translation -(R^T t).
 Matrix4 InvertedRigid(const Matrix4& m);
 Matrix3 RotationScaling(const Matrix4& m);
-// Upper 3x3 with each column normalized.
+// Upper 3x3 unchanged; asserts it is orthogonal (IsOrthogonal).
+Matrix3 RotationNormalized(const Matrix4& m);
+// Upper 3x3 with each column normalized. No check: a zero-length column gives NaN, so callers
+// that may see a degenerate scale test IsOrthogonal on the result before using it.
 Matrix3 RotationPart(const Matrix4& m);
 // Lengths of the three upper columns.
 Vector3 ScalingPart(const Matrix4& m);
@@ -146,6 +161,7 @@ Matrix3 NormalMatrix(const Matrix4& m);
 // --- Applying transformations --------------------------------------------------------------
 // M x v, summed sequentially ((c0 v0 + c1 v1) + c2 v2) + c3 v3.
 Vector4 Multiply(const Matrix4& m, const Vector4& v);
+Vector3 Multiply(const Matrix3& m, const Vector3& v);
 // M x (p, 1), each component divided by w.
 Vector3 TransformPoint(const Matrix4& m, const Vector3& p);
 // (M x (v, 0)).xyz: no translation, no divide.
@@ -155,7 +171,8 @@ Vector3 TransformVector(const Matrix4& m, const Vector3& v);
 Quaternion QuaternionFrom(const Vector3& vector, float scalar);
 Quaternion QuaternionRotation(Rad angle, const Vector3& normalizedAxis);
 Matrix3 ToMatrix(const Quaternion& q);
-// Trace-based extraction with ties resolved toward the lower index.
+// Trace-based extraction with ties resolved toward the lower index. Asserts m is orthogonal
+// (IsOrthogonal), so test that first when the matrix comes from user data.
 Quaternion QuaternionFromMatrix(const Matrix3& m);
 // Not shortest-path; near-identical or antipodal inputs fall back to an unnormalized lerp.
 Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
@@ -169,6 +186,10 @@ inline Color4 Color4From(const Color3& rgb, float alpha = 1.0f) { return Color4{
 Range3D Join(const Range3D& a, const Range3D& b);
 // Component-wise min/max union with no empty-range rule (collapsed boxes are kept).
 Range3D PlainJoin(const Range3D& a, const Range3D& b);
+// Strict overlap: a.Max > b.Min and a.Min < b.Max on every axis.
+bool Intersects(const Range3D& a, const Range3D& b);
+// The overlap (max of mins, min of maxes), or the all-zero range when they do not intersect.
+Range3D Intersect(const Range3D& a, const Range3D& b);
 
 }  // namespace Math
 }  // namespace Plastivox
