@@ -1,0 +1,10 @@
+#include "Animation/AnimationPlayerController.h"
+
+namespace Plastivox {
+
+AnimationPlayerController& GetAnimationPlayerController() {
+    static AnimationPlayerController controller;
+    return controller;
+}
+
+}  // namespace Plastivox
