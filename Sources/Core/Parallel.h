@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <tbb/blocked_range.h>
@@ -37,7 +39,8 @@ void ParallelFor(std::size_t begin, std::size_t end, Body&& body, std::size_t gr
 
 // Calls body(index) for every element of `indices`, or for every index of [0, count) when
 // `indices` is empty or as long as count (a full list stands for all elements in order and is
-// not read). The list is shared by reference between tasks, never copied.
+// not read, so repeats in it do not matter). The list is shared by reference between tasks,
+// never copied. Every listed index must be below count.
 template <typename Body>
 void ParallelForIndices(const IndexList& indices, std::size_t count, Body&& body) {
     if (indices.empty() || indices.size() == count) {
@@ -49,23 +52,53 @@ void ParallelForIndices(const IndexList& indices, std::size_t count, Body&& body
     });
 }
 
-// Parallel reduction: map(begin, end, partial) folds a sub-range into `partial`,
-// join(left, right) merges two partials into left. Returns the merged value.
+namespace ParallelDetail {
+
+// TBB's imperative reduction body. Each body owns its partial value and folds every sub-range it
+// is given straight into it, so partial lists are never copied per sub-range (the functional form
+// copies the running value on every call, which is quadratic for gathered index lists).
+template <typename Value, typename Map, typename Join>
+class ReduceBody {
+public:
+    ReduceBody(const Value& identity, Map& map, Join& join) : mIdentity{&identity}, mMap{&map}, mJoin{&join}, Result{identity} {}
+    ReduceBody(ReduceBody& other, tbb::split)
+        : mIdentity{other.mIdentity}, mMap{other.mMap}, mJoin{other.mJoin}, Result{*other.mIdentity} {}
+
+    void operator()(const tbb::blocked_range<std::size_t>& range) { (*mMap)(range.begin(), range.end(), Result); }
+    void join(ReduceBody& right) { (*mJoin)(Result, right.Result); }
+
+private:
+    const Value* mIdentity;
+    Map* mMap;
+    Join* mJoin;
+
+public:
+    Value Result;
+};
+
+}  // namespace ParallelDetail
+
+// Parallel reduction over [begin, end) with grain size 1 and the automatic partitioner:
+// map(begin, end, partial) folds a sub-range into `partial`, join(left, right) merges the
+// partial of the following sub-ranges into left (right may be moved from). Every new partial
+// starts as a copy of `identity`, so identity must not change a value it is joined with. Joins
+// keep the order of the sub-ranges, so a join need not be commutative (appending works).
 template <typename Value, typename Map, typename Join>
 Value ParallelReduce(std::size_t begin, std::size_t end, const Value& identity, Map&& map, Join&& join) {
     if (begin >= end) return identity;
-    return tbb::parallel_reduce(
-        tbb::blocked_range<std::size_t>(begin, end, 1), identity,
-        [&](const tbb::blocked_range<std::size_t>& range, Value partial) {
-            map(range.begin(), range.end(), partial);
-            return partial;
-        },
-        [&](Value left, const Value& right) {
-            join(left, right);
-            return left;
-        },
-        tbb::auto_partitioner{});
+    ParallelDetail::ReduceBody<Value, std::remove_reference_t<Map>, std::remove_reference_t<Join>> body{identity, map, join};
+    tbb::parallel_reduce(tbb::blocked_range<std::size_t>(begin, end, 1), body, tbb::auto_partitioner{});
+    return std::move(body.Result);
 }
+
+namespace ParallelDetail {
+inline void AppendIndices(IndexList& left, IndexList& right) {
+    if (left.empty())
+        left.swap(right);
+    else
+        left.insert(left.end(), right.begin(), right.end());
+}
+}  // namespace ParallelDetail
 
 // Runs body(i) for i in [begin, end) in parallel; body returns true when it touched element i.
 // Returns the touched indices in ascending order.
@@ -76,10 +109,34 @@ IndexList ParallelGatherTouched(std::size_t begin, std::size_t end, Body&& body)
             for (std::size_t i = b; i != e; ++i)
                 if (body(i)) partial.push_back(static_cast<std::uint32_t>(i));
         },
-        [](IndexList& left, const IndexList& right) {
-            // Partials join left to right, so appending keeps the ascending order.
-            left.insert(left.end(), right.begin(), right.end());
+        ParallelDetail::AppendIndices);
+}
+
+// The in-place pass over a list of elements: an EMPTY list visits every index of [0, count) in
+// order; any other list is read, step k visiting indices[k] (unlike ParallelForIndices, a list as
+// long as count is still read). body(index) runs for each step in parallel. When `touched` is not
+// null, the visited indices are appended to it in step order.
+template <typename Body>
+void ParallelForListed(const IndexList& indices, std::size_t count, Body&& body, IndexList* touched) {
+    const bool all = indices.empty();
+    const std::size_t steps = all ? count : indices.size();
+    if (steps == 0) return;
+    if (touched == nullptr) {
+        ParallelForRange(0, steps, [&](std::size_t b, std::size_t e) {
+            for (std::size_t k = b; k != e; ++k) body(all ? k : static_cast<std::size_t>(indices[k]));
         });
+        return;
+    }
+    IndexList visited = ParallelReduce(std::size_t{0}, steps, IndexList{},
+        [&](std::size_t b, std::size_t e, IndexList& partial) {
+            for (std::size_t k = b; k != e; ++k) {
+                const std::size_t i = all ? k : static_cast<std::size_t>(indices[k]);
+                body(i);
+                partial.push_back(static_cast<std::uint32_t>(i));
+            }
+        },
+        ParallelDetail::AppendIndices);
+    touched->insert(touched->end(), visited.begin(), visited.end());
 }
 
 }  // namespace Plastivox
