@@ -60,9 +60,15 @@ public:
     void CylinderRings(unsigned count, float startY, Vector2 increment, float startV, float vIncrement) {
         // The outward profile normal: the negated, normalized perpendicular (-dy, dx) of the
         // increment, normalized as v * (1 / length).
+        // A zero step (a cylinder or capsule of half length 0) has no direction; its side is then
+        // taken as vertical, so the normals stay radial instead of becoming NaN.
         const Vector2 perpendicular{-increment.y, increment.x};
-        const float inverseLength = 1.0f / std::sqrt(perpendicular.x * perpendicular.x + perpendicular.y * perpendicular.y);
-        const Vector2 normal{-(perpendicular.x * inverseLength), -(perpendicular.y * inverseLength)};
+        const float lengthSquared = perpendicular.x * perpendicular.x + perpendicular.y * perpendicular.y;
+        Vector2 normal{1.0f, -0.0f};
+        if (lengthSquared > 0.0f) {
+            const float inverseLength = 1.0f / std::sqrt(lengthSquared);
+            normal = Vector2{-(perpendicular.x * inverseLength), -(perpendicular.y * inverseLength)};
+        }
         Vector2 base{1.0f, startY};
         for (unsigned i = 0; i != count; ++i) {
             const float v = startV + float(i) * vIncrement;
@@ -169,6 +175,10 @@ private:
     MeshData mMesh;
 };
 
+// a / b, or 0 when b is 0: the texture-coordinate step of a side of zero length, which would
+// otherwise be 0 / 0.
+float StepOrZero(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
+
 }  // namespace
 
 MeshData UVSphereSolid(unsigned rings, unsigned segments, Flags flags) {
@@ -233,7 +243,7 @@ MeshData CylinderSolid(unsigned rings, unsigned segments, float halfLength, Flag
         cylinder.CapRing(-halfLength, capV, Vector3{0.0f, -1.0f, 0.0f});
     }
     cylinder.CylinderRings(rings + 1, -halfLength, Vector2{0.0f, length / float(rings)}, capV,
-                           length / (float(rings) * (caps ? length + 2.0f : length)));
+                           StepOrZero(length, float(rings) * (caps ? length + 2.0f : length)));
     if (caps) {
         cylinder.CapRing(halfLength, 1.0f - capV, Vector3{0.0f, 1.0f, 0.0f});
         cylinder.CapVertex(halfLength, 1.0f, 1.0f);
@@ -262,7 +272,7 @@ MeshData ConeSolid(unsigned rings, unsigned segments, float halfLength, Flags fl
     }
     // The radius shrinks by 1/rings per ring, so the last ring is the apex ring.
     cone.CylinderRings(rings + 1, -halfLength, Vector2{-1.0f / float(rings), length / float(rings)}, capV,
-                       length / (float(rings) * (cap ? length + 1.0f : length)));
+                       StepOrZero(length, float(rings) * (cap ? length + 1.0f : length)));
 
     if (cap)
         cone.BottomFan();
