@@ -176,6 +176,31 @@ TEST(PrimitivesTest, SpheroidFlagsSelectAttributesAndSeam) {
     EXPECT_TRUE(PlaneSolid(Flags::Tangents).TextureCoordinates.empty());
 }
 
+// Tangents follow the direction of increasing u: (cos t, 0, -sin t) around the ring, +-X at the
+// poles (by the sign of the pole's normal); seam copies repeat the ring's first tangent.
+TEST(PrimitivesTest, TangentsAndCapsuleTextureCoordinates) {
+    const MeshData sphere = UVSphereSolid(3, 4, Flags::Tangents);
+    ASSERT_EQ(sphere.Tangents.size(), 12u);
+    EXPECT_EQ(sphere.Tangents[0], Vector4(-1, 0, 0, 1));
+    EXPECT_EQ(sphere.Tangents[11], Vector4(1, 0, 0, 1));
+    EXPECT_EQ(sphere.Tangents[1], Vector4(1, 0, -0.0f, 1));
+    const float step = Constants::Tau / 4.0f;
+    EXPECT_EQ(sphere.Tangents[2], Vector4(std::cos(step), 0, -std::sin(step), 1));
+    EXPECT_EQ(sphere.Tangents[5], sphere.Tangents[1]);
+
+    // Capsule v runs from 0 at the bottom tip to 1 at the top tip in proportion to height:
+    // for half length 1 the cylinder spans v = 1/4 ... 3/4.
+    const MeshData capsule = Capsule3DSolid(2, 2, 4, 1.0f, Flags::TextureCoordinates);
+    const unsigned vs = 5;
+    EXPECT_EQ(capsule.TextureCoordinates.front(), Vector2(0.5f, 0.0f));
+    EXPECT_EQ(capsule.TextureCoordinates.back(), Vector2(0.5f, 1.0f));
+    EXPECT_EQ(capsule.TextureCoordinates[1].y, 1.0f / 8.0f);  // bottom hemisphere ring
+    EXPECT_EQ(capsule.TextureCoordinates[1 + vs].y, 0.25f);      // bottom equator
+    EXPECT_EQ(capsule.TextureCoordinates[1 + 3 * vs].y, 0.75f);  // top equator
+    EXPECT_EQ(capsule.TextureCoordinates[1 + 4 * vs].y, 0.875f);  // top hemisphere ring
+    EXPECT_EQ(capsule.Positions[1 + vs].y, -1.0f);
+}
+
 // --- Worked examples -------------------------------------------------------------------------
 
 TEST(PrimitivesTest, UVSphereThreeRingsFourSegments) {
