@@ -1,0 +1,328 @@
+#include "Geometry/MeshOctree.h"
+
+#include <cmath>
+
+namespace Plastivox {
+
+namespace {
+
+// Child slots: which half of the parent's cell a child takes on each axis.
+//
+//   slot  0    1    2    3    4    5    6    7
+//   x     low  high high low  low  high high low
+//   y     low  low  low  low  high high high high
+//   z     low  low  high high low  low  high high
+//
+// A triangle goes high on an axis when its centre's coordinate is greater than the cell centre's,
+// low when equal, smaller or not a number.
+constexpr bool kHighX[8] = {false, true, true, false, false, true, true, false};
+constexpr bool kHighY[8] = {false, false, false, false, true, true, true, true};
+constexpr bool kHighZ[8] = {false, false, true, true, false, false, true, true};
+
+unsigned ChildSlot(const Vector3& point, const Vector3& middle) {
+    const bool x = point.x > middle.x, y = point.y > middle.y, z = point.z > middle.z;
+    const unsigned xz = x ? (z ? 2u : 1u) : (z ? 3u : 0u);
+    return (y ? 4u : 0u) + xz;
+}
+
+Range3D Octant(const Range3D& cell, unsigned slot) {
+    const Vector3 middle = (cell.Min + cell.Max) / 2.0f;
+    Range3D octant;
+    octant.Min = {kHighX[slot] ? middle.x : cell.Min.x, kHighY[slot] ? middle.y : cell.Min.y,
+                  kHighZ[slot] ? middle.z : cell.Min.z};
+    octant.Max = {kHighX[slot] ? cell.Max.x : middle.x, kHighY[slot] ? cell.Max.y : middle.y,
+                  kHighZ[slot] ? cell.Max.z : middle.z};
+    return octant;
+}
+
+constexpr Range3D kEmptyRange{Vector3{FLT_MAX}, Vector3{-FLT_MAX}};
+
+// Bounds must keep collapsed (zero-area, even single-point) triangle boxes, which the fuzzy
+// join would drop as empty: always the plain component-wise join here.
+void GrowUpward(MeshOctree::Node* node, const Range3D& box) {
+    while (node != nullptr && !node->Bounds.Contains(box)) {
+        node->Bounds = Math::PlainJoin(node->Bounds, box);
+        node = node->Parent;
+    }
+}
+
+}  // namespace
+
+void MeshOctree::Build(std::span<const Vector3> points, std::span<const std::uint32_t> triangles,
+                       std::span<const Vector3> faceCenters, std::span<const Range3D> faceBoxes) {
+    mRoot.reset();
+    mRayFaces.clear();
+    mSphereFaces.clear();
+    mPoints = points;
+    mTriangles = triangles;
+    mFaceCenters = faceCenters;
+    mFaceBoxes = faceBoxes;
+    const std::size_t triangleCount = mTriangleCount();
+
+    // Bounds of all points, padded on flat axes so that a planar mesh still gets a slab.
+    Range3D bounds = kEmptyRange;
+    for (const Vector3& p : points)
+        for (int axis = 0; axis != 3; ++axis) {
+            if (p[axis] < bounds.Min[axis]) bounds.Min[axis] = p[axis];
+            if (p[axis] > bounds.Max[axis]) bounds.Max[axis] = p[axis];
+        }
+
+    mRoot = std::make_unique<Node>();
+    if (points.empty()) {
+        // No extent to pad: without this the empty bounds would turn into infinities and NaNs.
+        mRoot->Bounds = kEmptyRange;
+        mRoot->Cell = Range3D{};
+    } else {
+        const Vector3 extent = bounds.Max - bounds.Min;
+        const float pad = 0.2f * glm::length(extent);
+        for (int axis = 0; axis != 3; ++axis)
+            if (extent[axis] < FLT_EPSILON) {
+                bounds.Min[axis] -= pad;
+                bounds.Max[axis] += pad;
+            }
+        mRoot->Bounds = bounds;
+        mRoot->Cell = Range3D{bounds.Min - 0.3f * extent, bounds.Max + 0.3f * extent};
+    }
+    mRoot->Faces.resize(triangleCount);
+    for (std::size_t t = 0; t != triangleCount; ++t) mRoot->Faces[t] = static_cast<std::uint32_t>(t);
+
+    mStack.clear();
+    mStack.reserve(7 * OctreeMaxDepth + 1);
+    mFaceSlot.assign(triangleCount, 0);
+    mFaceLeaf.assign(triangleCount, nullptr);
+    mVertexSeen.assign(points.size(), 0);
+
+    // Depth first with an explicit stack; leaves with content are remembered in the order reached.
+    std::vector<Node*> leaves;
+    mStack.push_back(mRoot.get());
+    while (!mStack.empty()) {
+        Node* node = mStack.back();
+        mStack.pop_back();
+        if (node->Faces.size() > OctreeLeafCapacity && node->Depth < OctreeMaxDepth) {
+            const Vector3 middle = (node->Cell.Min + node->Cell.Max) / 2.0f;
+            // Count first so each child reserves exactly what it receives.
+            std::array<std::size_t, 8> counts{};
+            for (const std::uint32_t t : node->Faces) ++counts[ChildSlot(faceCenters[t], middle)];
+            for (unsigned slot = 0; slot != 8; ++slot) {
+                auto child = std::make_unique<Node>();
+                child->Parent = node;
+                child->Depth = node->Depth + 1;
+                child->Cell = Octant(node->Cell, slot);
+                child->Faces.reserve(counts[slot]);
+                node->Children[slot] = std::move(child);
+            }
+            for (const std::uint32_t t : node->Faces)
+                node->Children[ChildSlot(faceCenters[t], middle)]->Faces.push_back(t);
+            std::vector<std::uint32_t>{}.swap(node->Faces);
+            for (unsigned slot = 0; slot != 8; ++slot) mStack.push_back(node->Children[slot].get());
+        } else if (!node->Faces.empty()) {
+            leaves.push_back(node);
+        }
+    }
+
+    for (Node* leaf : leaves) {
+        Range3D box = kEmptyRange;
+        for (std::size_t k = 0; k != leaf->Faces.size(); ++k) {
+            const std::uint32_t t = leaf->Faces[k];
+            mFaceLeaf[t] = leaf;
+            mFaceSlot[t] = static_cast<std::uint32_t>(k);
+            if (!box.Contains(faceBoxes[t])) box = Math::PlainJoin(box, faceBoxes[t]);
+        }
+        GrowUpward(leaf, box);
+    }
+}
+
+void MeshOctree::Update(const std::vector<std::uint32_t>& changedTriangles) {
+    if (mRoot == nullptr) return;
+    const std::size_t triangleCount = mTriangleCount();
+
+    // Pairs of (triangle, the leaf it was taken out of).
+    std::vector<std::pair<std::uint32_t, Node*>> moved;
+    for (const std::uint32_t t : changedTriangles) {
+        if (t >= triangleCount) continue;
+        Node* leaf = mFaceLeaf[t];
+        if (leaf == nullptr) continue;  // listed twice and already taken out
+        if (leaf->Cell.Contains(mFaceCenters[t])) {
+            GrowUpward(leaf, mFaceBoxes[t]);
+            continue;
+        }
+        const std::uint32_t slot = mFaceSlot[t];
+        const std::uint32_t last = leaf->Faces.back();
+        leaf->Faces[slot] = last;
+        mFaceSlot[last] = slot;
+        leaf->Faces.pop_back();
+        mFaceLeaf[t] = nullptr;
+        moved.emplace_back(t, leaf);
+    }
+
+    for (const auto& [t, previousLeaf] : moved) {
+        if (!mRoot->Cell.Contains(mFaceBoxes[t])) {
+            // Out of the root's cell: the tree no longer covers the mesh. The rebuild places the
+            // remaining moved triangles too.
+            Build(mPoints, mTriangles, mFaceCenters, mFaceBoxes);
+            return;
+        }
+        mInsertMoved(t, previousLeaf);
+    }
+}
+
+void MeshOctree::mInsertMoved(std::uint32_t t, Node* previousLeaf) {
+    const Vector3& center = mFaceCenters[t];
+    const Range3D& box = mFaceBoxes[t];
+    mStack.clear();
+    mStack.push_back(mRoot.get());
+    while (!mStack.empty()) {
+        Node* node = mStack.back();
+        mStack.pop_back();
+        if (!node->Cell.Contains(center)) continue;
+        node->Bounds = Math::PlainJoin(node->Bounds, box);
+        if (node->IsLeaf()) {
+            mFaceSlot[t] = static_cast<std::uint32_t>(node->Faces.size());
+            mFaceLeaf[t] = node;
+            node->Faces.push_back(t);
+            mStack.clear();
+            return;
+        }
+        for (unsigned slot = 0; slot != 8; ++slot) mStack.push_back(node->Children[slot].get());
+    }
+    // No cell holds the centre (it sits on the root cell's upper face, or is not a number): back
+    // into the leaf it came from. Its bounds must still contain the box, or rays would miss it.
+    mFaceSlot[t] = static_cast<std::uint32_t>(previousLeaf->Faces.size());
+    mFaceLeaf[t] = previousLeaf;
+    previousLeaf->Faces.push_back(t);
+    GrowUpward(previousLeaf, box);
+}
+
+void MeshOctree::CollectRayCandidates(const Ray& ray) {
+    mRayFaces.clear();
+    if (mRoot == nullptr) return;
+    const Vector3 inverse = 1.0f / ray.Direction;  // a zero component gives an infinity
+
+    mStack.clear();
+    mStack.push_back(mRoot.get());
+    while (!mStack.empty()) {
+        const Node* node = mStack.back();
+        mStack.pop_back();
+
+        // Slab test. An axis whose distances are not numbers (0 x infinity, with the ray in the
+        // slab's boundary plane) takes no part; with no axis left the test passes.
+        float tNear = NAN, tFar = NAN;
+        for (int axis = 0; axis != 3; ++axis) {
+            const float t1 = inverse[axis] * (node->Bounds.Min[axis] - ray.Origin[axis]);
+            const float t2 = inverse[axis] * (node->Bounds.Max[axis] - ray.Origin[axis]);
+            if (std::isnan(t1) || std::isnan(t2)) continue;
+            const float lo = t1 < t2 ? t1 : t2, hi = t1 < t2 ? t2 : t1;
+            tNear = std::isnan(tNear) || lo > tNear ? lo : tNear;
+            tFar = std::isnan(tFar) || hi < tFar ? hi : tFar;
+        }
+        if (tFar < 0.0f || tNear > tFar) continue;
+
+        if (node->IsLeaf())
+            mRayFaces.insert(mRayFaces.end(), node->Faces.begin(), node->Faces.end());
+        else
+            for (unsigned slot = 0; slot != 8; ++slot) mStack.push_back(node->Children[slot].get());
+    }
+}
+
+Vector3 MeshOctree::mCorner(std::uint32_t triangle, unsigned corner) const {
+    return mPoints[mTriangles[3 * std::size_t{triangle} + corner]];
+}
+
+bool MeshOctree::IntersectRay(const Ray& ray, Vector3& position, float& distance, std::uint32_t& face,
+                              Vector3& normal) const {
+    constexpr float kTolerance = FLT_EPSILON;  // 2^-23
+    const Vector3& o = ray.Origin;
+    const Vector3& d = ray.Direction;
+    float best = FLT_MAX;
+    distance = best;
+    std::uint32_t bestFace = 0;
+
+    for (const std::uint32_t t : mRayFaces) {
+        const Vector3 c0 = mCorner(t, 0), c1 = mCorner(t, 1), c2 = mCorner(t, 2);
+        const Vector3 e1 = c1 - c0, e2 = c2 - c0;
+        const Vector3 p = glm::cross(d, e2);
+        const float det = glm::dot(e1, p);
+        if (det > -kTolerance && det < kTolerance) continue;  // parallel to the plane
+        const float inv = 1.0f / det;
+        const Vector3 s = o - c0;
+        const float u = inv * glm::dot(s, p);
+        if (u < 0.0f || u > 1.0f) continue;
+        const Vector3 q = glm::cross(s, e1);
+        const float v = inv * glm::dot(d, q);
+        if (v < 0.0f || u + v > 1.0f) continue;
+        const float dist = inv * glm::dot(e2, q);
+        if (!(dist > kTolerance)) continue;  // behind the origin, or starting on the triangle
+        if (dist < best) {                   // strictly: the earlier candidate wins a tie
+            best = dist;
+            bestFace = t;
+        }
+    }
+
+    if (!(best < FLT_MAX)) return false;
+    const Vector3 c0 = mCorner(bestFace, 0), c1 = mCorner(bestFace, 1), c2 = mCorner(bestFace, 2);
+    position = o + best * d;
+    distance = best;
+    face = bestFace;
+    normal = Math::SafeNormalized(glm::cross(c1 - c0, c2 - c0));
+    return true;
+}
+
+void MeshOctree::CollectSphereCandidates(const Vector3& center, float squaredRadius) {
+    mSphereFaces.clear();
+    if (mRoot == nullptr) return;
+    mStack.clear();
+    mStack.push_back(mRoot.get());
+    while (!mStack.empty()) {
+        const Node* node = mStack.back();
+        mStack.pop_back();
+        float gap2 = 0.0f;
+        for (int axis = 0; axis != 3; ++axis) {
+            float gap = 0.0f;
+            if (center[axis] < node->Bounds.Min[axis])
+                gap = node->Bounds.Min[axis] - center[axis];
+            else if (center[axis] > node->Bounds.Max[axis])
+                gap = center[axis] - node->Bounds.Max[axis];
+            gap2 += gap * gap;
+        }
+        if (gap2 > squaredRadius) continue;
+        if (node->IsLeaf())
+            mSphereFaces.insert(mSphereFaces.end(), node->Faces.begin(), node->Faces.end());
+        else
+            for (unsigned slot = 0; slot != 8; ++slot) mStack.push_back(node->Children[slot].get());
+    }
+}
+
+void MeshOctree::CollectVerticesInSphere(const Vector3& center, float squaredRadius, HitVertex& hit) {
+    const std::size_t room = mSphereFaces.size() + 500;
+    hit.Candidates.clear();
+    hit.Inside.clear();
+    hit.Distances.clear();
+    hit.Weights.clear();
+    hit.Candidates.reserve(room);
+    hit.Inside.reserve(room);
+    hit.Distances.reserve(room);
+    hit.Weights.reserve(room);
+
+    for (const std::uint32_t t : mSphereFaces)
+        for (unsigned corner = 0; corner != 3; ++corner) {
+            const std::uint32_t v = mTriangles[3 * std::size_t{t} + corner];
+            if (v >= mVertexSeen.size() || mVertexSeen[v] != 0) continue;
+            mVertexSeen[v] = 1;
+            hit.Candidates.push_back(v);
+        }
+
+    const float radius = std::sqrt(squaredRadius);
+    for (const std::uint32_t v : hit.Candidates) {
+        const Vector3 offset = mPoints[v] - center;
+        const float d2 = glm::dot(offset, offset);
+        if (!(d2 < squaredRadius)) continue;
+        const float d = std::sqrt(d2);
+        hit.Inside.push_back(v);
+        hit.Distances.push_back(d);
+        hit.Weights.push_back(1.0f - std::min(1.0f, d / radius));
+    }
+
+    for (const std::uint32_t v : hit.Candidates) mVertexSeen[v] = 0;
+}
+
+}  // namespace Plastivox

@@ -1,0 +1,112 @@
+// MeshOctree.h: class Plastivox::MeshOctree, the spatial index over a mesh's triangles used for
+// ray picking and brush-sphere gathering.
+//
+// The index does not copy the mesh: it keeps views of four arrays the mesh owns (vertex
+// positions, triangle corners, per-triangle centres and boxes) and reads them whenever it works,
+// so a query sees the positions as they are now. The mesh must build the index again whenever
+// those arrays are replaced or resized.
+//
+// Leaves hold triangle indices. A node with more than OctreeLeafCapacity triangles is split at
+// the centre of its cell, unless it is at OctreeMaxDepth; triangles go to the child whose cell
+// holds their centre. Node bounds contain every triangle box below them; a refit (Update) only
+// grows them, the next Build makes them tight again.
+//
+// Queries come in pairs (CollectRayCandidates then IntersectRay, CollectSphereCandidates then
+// CollectVerticesInSphere), working on the candidate list of the collect call before them. The
+// lists, seen flags and stack belong to the index, so it is not reentrant: one pair at a time,
+// and the mesh's arrays must not change between the two calls.
+#pragma once
+
+#include <array>
+#include <cfloat>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "Core/Math.h"
+#include "Geometry/HitVertex.h"
+#include "Geometry/Ray.h"
+
+namespace Plastivox {
+
+// A node with more triangles than this is split (one with exactly 100 stays a leaf).
+inline constexpr std::uint32_t OctreeLeafCapacity = 100;
+// Nodes of this depth are never split; the root has depth 0.
+inline constexpr std::uint32_t OctreeMaxDepth = 8;
+
+class MeshOctree {
+public:
+    struct Node {
+        Node* Parent = nullptr;
+        std::uint32_t Depth = 0;
+        // All null for a leaf, all set for an inner node; slot order as in MeshOctree.cpp.
+        std::array<std::unique_ptr<Node>, 8> Children;
+        Range3D Bounds{Vector3{FLT_MAX}, Vector3{-FLT_MAX}};  // contains every triangle below
+        Range3D Cell;                                          // the region of space the node stands for
+        std::vector<std::uint32_t> Faces;                      // only leaves hold triangles
+
+        bool IsLeaf() const { return Children[0] == nullptr; }
+    };
+
+    MeshOctree() = default;
+    MeshOctree(const MeshOctree&) = delete;
+    MeshOctree& operator=(const MeshOctree&) = delete;
+    MeshOctree(MeshOctree&&) noexcept = default;
+    MeshOctree& operator=(MeshOctree&&) noexcept = default;
+    ~MeshOctree() = default;
+
+    // Discards the old tree and builds a new one over the triangles. `triangles` holds three
+    // vertex indices per triangle in winding order; `faceCenters` and `faceBoxes` one entry per
+    // triangle. The views are kept: the arrays must outlive the index or the next Build.
+    void Build(std::span<const Vector3> points, std::span<const std::uint32_t> triangles,
+               std::span<const Vector3> faceCenters, std::span<const Range3D> faceBoxes);
+
+    // Refits the tree after the listed triangles moved (their centres and boxes already updated).
+    // A triangle whose centre left its leaf's cell moves to the leaf that now holds it; one whose
+    // box left the root's cell triggers a full rebuild. Indices out of range, and repeats, are
+    // ignored. Does nothing before the first Build.
+    void Update(const std::vector<std::uint32_t>& changedTriangles);
+
+    // Replaces the ray candidates with the triangles of the leaves whose bounds the ray meets.
+    void CollectRayCandidates(const Ray& ray);
+    // The nearest hit among the ray candidates, at the current positions (Moller-Trumbore).
+    // Writes position, distance, face and unit normal and returns true on a hit; otherwise only
+    // `distance` is written (FLT_MAX) and it returns false. An earlier candidate wins a tie.
+    bool IntersectRay(const Ray& ray, Vector3& position, float& distance, std::uint32_t& face, Vector3& normal) const;
+
+    // Replaces the sphere candidates with the triangles of the leaves whose bounds come within
+    // sqrt(squaredRadius) of the centre.
+    void CollectSphereCandidates(const Vector3& center, float squaredRadius);
+    // The vertices of the sphere candidates strictly inside the sphere, with their distances and
+    // weights; see HitVertex.
+    void CollectVerticesInSphere(const Vector3& center, float squaredRadius, HitVertex& hit);
+
+    // Introspection, for tests and diagnostics.
+    const Node* Root() const { return mRoot.get(); }
+    const std::vector<std::uint32_t>& RayCandidates() const { return mRayFaces; }
+    const std::vector<std::uint32_t>& SphereCandidates() const { return mSphereFaces; }
+    // The leaf that holds a triangle (null before a build).
+    const Node* LeafOf(std::uint32_t triangle) const {
+        return triangle < mFaceLeaf.size() ? mFaceLeaf[triangle] : nullptr;
+    }
+
+private:
+    std::size_t mTriangleCount() const { return mTriangles.size() / 3; }
+    Vector3 mCorner(std::uint32_t triangle, unsigned corner) const;
+    void mInsertMoved(std::uint32_t triangle, Node* previousLeaf);
+
+    std::unique_ptr<Node> mRoot;
+    std::span<const Vector3> mPoints;
+    std::span<const std::uint32_t> mTriangles;
+    std::span<const Vector3> mFaceCenters;
+    std::span<const Range3D> mFaceBoxes;
+    std::vector<std::uint32_t> mFaceSlot;
+    std::vector<Node*> mFaceLeaf;
+    std::vector<std::uint32_t> mRayFaces;
+    std::vector<std::uint32_t> mSphereFaces;
+    std::vector<std::uint8_t> mVertexSeen;
+    std::vector<Node*> mStack;
+};
+
+}  // namespace Plastivox

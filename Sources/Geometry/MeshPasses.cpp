@@ -1,0 +1,109 @@
+#include "Geometry/MeshPasses.h"
+
+#include <cfloat>
+
+namespace Plastivox {
+
+namespace {
+
+// Runs body(element) for each element the list stands for (see the header).
+template <typename Body>
+void ForEachListed(const IndexList& list, std::size_t count, Body&& body) {
+    if (list.size() == count) {
+        ParallelFor(0, count, [&](std::size_t i) { body(i); });
+        return;
+    }
+    ParallelFor(0, list.size(), [&](std::size_t i) {
+        const std::size_t element = list[i];
+        if (element < count) body(element);
+    });
+}
+
+// The (count, offset) range of element i, clamped so that a corrupt range cannot read past the
+// flat list.
+struct ElementRange {
+    std::uint32_t Count = 0;
+    std::uint32_t Offset = 0;
+};
+
+ElementRange RangeOf(std::span<const std::uint32_t> ranges, std::size_t i, std::size_t flatSize) {
+    const std::uint32_t count = ranges[2 * i], offset = ranges[2 * i + 1];
+    if (offset > flatSize || count > flatSize - offset) return {};
+    return {count, offset};
+}
+
+}  // namespace
+
+void UpdateFaceNormals(const IndexList& faces, std::span<const std::uint32_t> faceVertexRanges,
+                       std::span<const std::uint32_t> faceVertices, std::span<const Vector3> positions,
+                       std::span<Vector3> faceNormals) {
+    const std::size_t faceCount = std::min(faceVertexRanges.size() / 2, faceNormals.size());
+    ForEachListed(faces, faceCount, [&](std::size_t f) {
+        const ElementRange range = RangeOf(faceVertexRanges, f, faceVertices.size());
+        if (range.Count < 3) {
+            faceNormals[f] = Vector3{0.0f};
+            return;
+        }
+        const Vector3& a = positions[faceVertices[range.Offset]];
+        const Vector3& b = positions[faceVertices[range.Offset + 1]];
+        const Vector3& c = positions[faceVertices[range.Offset + 2]];
+        const Vector3 u = b - a, w = c - a;
+        faceNormals[f] = Vector3{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+    });
+}
+
+void UpdateVertexNormals(const IndexList& vertices, std::span<const std::uint32_t> vertexFaceRanges,
+                         std::span<const std::uint32_t> vertexFaces, std::span<const Vector3> faceNormals,
+                         std::span<Vector3> vertexNormals) {
+    const std::size_t vertexCount = std::min(vertexFaceRanges.size() / 2, vertexNormals.size());
+    ForEachListed(vertices, vertexCount, [&](std::size_t v) {
+        const ElementRange range = RangeOf(vertexFaceRanges, v, vertexFaces.size());
+        Vector3 sum{0.0f};
+        for (std::uint32_t k = 0; k != range.Count; ++k) sum += faceNormals[vertexFaces[range.Offset + k]];
+        vertexNormals[v] = sum * (range.Count != 0 ? 1.0f / static_cast<float>(range.Count) : 0.0f);
+    });
+}
+
+void UpdateFaceBoxes(const IndexList& faces, std::span<const std::uint32_t> faceVertexRanges,
+                     std::span<const std::uint32_t> faceVertices, std::span<const Vector3> positions,
+                     std::span<Range3D> faceBoxes, std::span<Vector3> faceCenters) {
+    const std::size_t faceCount = std::min({faceVertexRanges.size() / 2, faceBoxes.size(), faceCenters.size()});
+    ForEachListed(faces, faceCount, [&](std::size_t f) {
+        const ElementRange range = RangeOf(faceVertexRanges, f, faceVertices.size());
+        if (range.Count < 3) {
+            faceBoxes[f] = Range3D{};
+            faceCenters[f] = Vector3{0.0f};
+            return;
+        }
+        Range3D box{Vector3{FLT_MAX}, Vector3{-FLT_MAX}};
+        Vector3 center{0.0f};
+        for (std::uint32_t k = 0; k != range.Count; ++k) {
+            const Vector3& p = positions[faceVertices[range.Offset + k]];
+            for (int axis = 0; axis != 3; ++axis) {
+                if (p[axis] < box.Min[axis]) box.Min[axis] = p[axis];
+                if (p[axis] > box.Max[axis]) box.Max[axis] = p[axis];
+            }
+            center += p;
+        }
+        faceBoxes[f] = box;
+        faceCenters[f] = center * FaceCenterScale;
+    });
+}
+
+Range3D PositionBounds(std::span<const Vector3> positions) {
+    const Range3D empty{Vector3{FLT_MAX}, Vector3{-FLT_MAX}};
+    return ParallelReduce(
+        0, positions.size(), empty,
+        [&](std::size_t begin, std::size_t end, Range3D& box) {
+            for (std::size_t i = begin; i != end; ++i) {
+                box.Min = glm::min(box.Min, positions[i]);
+                box.Max = glm::max(box.Max, positions[i]);
+            }
+        },
+        [](Range3D& left, const Range3D& right) {
+            left.Min = glm::min(left.Min, right.Min);
+            left.Max = glm::max(left.Max, right.Max);
+        });
+}
+
+}  // namespace Plastivox

@@ -1,0 +1,297 @@
+#include "Geometry/MeshOctree.h"
+
+#include <cfloat>
+#include <cmath>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "Geometry/MeshPasses.h"
+#include "Geometry/RayHit.h"
+
+using namespace Plastivox;
+
+namespace {
+
+// The four arrays the octree views, with centres and boxes computed by the mesh's own pass.
+struct Soup {
+    std::vector<Vector3> Points;
+    std::vector<std::uint32_t> Triangles;
+    std::vector<std::uint32_t> Ranges;
+    std::vector<Vector3> Centers;
+    std::vector<Range3D> Boxes;
+    MeshOctree Octree;
+
+    std::size_t TriangleCount() const { return Triangles.size() / 3; }
+
+    void AddTriangle(const Vector3& a, const Vector3& b, const Vector3& c) {
+        const auto first = static_cast<std::uint32_t>(Points.size());
+        Points.insert(Points.end(), {a, b, c});
+        Triangles.insert(Triangles.end(), {first, first + 1, first + 2});
+    }
+
+    // Recomputes every centre and box; then builds.
+    void Build() {
+        Refresh();
+        Octree.Build(Points, Triangles, Centers, Boxes);
+    }
+
+    void Refresh() {
+        Ranges.clear();
+        for (std::uint32_t t = 0; t != TriangleCount(); ++t) Ranges.insert(Ranges.end(), {3u, 3 * t});
+        Centers.resize(TriangleCount());
+        Boxes.resize(TriangleCount());
+        UpdateFaceBoxes(IndexList(TriangleCount()), Ranges, Triangles, Points, Boxes, Centers);
+    }
+
+    void Move(std::uint32_t triangle, const Vector3& offset) {
+        for (unsigned k = 0; k != 3; ++k) Points[Triangles[3 * triangle + k]] += offset;
+        Refresh();
+    }
+};
+
+// n small triangles on a row along x, each 0.5 wide, one unit apart; odd ones at z = 0.25, so that
+// no centre lies on a cell boundary, unless `flat`, which puts all of them in the z = 0 plane.
+Soup Row(unsigned n, bool flat = false) {
+    Soup soup;
+    for (unsigned i = 0; i != n; ++i) {
+        const float x = static_cast<float>(i);
+        const float z = flat || i % 2 == 0 ? 0.0f : 0.25f;
+        soup.AddTriangle({x, 0, z}, {x + 0.5f, 0, z}, {x, 0.5f, z});
+    }
+    return soup;
+}
+
+// Every triangle is in the leaf its slot says, and every ancestor's bounds hold its box.
+void ExpectConsistent(const Soup& soup) {
+    for (std::uint32_t t = 0; t != soup.TriangleCount(); ++t) {
+        SCOPED_TRACE(t);
+        const MeshOctree::Node* leaf = soup.Octree.LeafOf(t);
+        ASSERT_NE(leaf, nullptr);
+        EXPECT_TRUE(leaf->IsLeaf());
+        EXPECT_NE(std::find(leaf->Faces.begin(), leaf->Faces.end(), t), leaf->Faces.end());
+        for (const MeshOctree::Node* n = leaf; n != nullptr; n = n->Parent) EXPECT_TRUE(n->Bounds.Contains(soup.Boxes[t]));
+    }
+}
+
+std::optional<RayHit> Cast(Soup& soup, const Ray& ray) {
+    soup.Octree.CollectRayCandidates(ray);
+    RayHit hit;
+    if (!soup.Octree.IntersectRay(ray, hit.Position, hit.Distance, hit.Face, hit.Normal)) return {};
+    return hit;
+}
+
+}  // namespace
+
+TEST(MeshOctreeTest, LeafCapacitySplitsAbove100) {
+    struct Case {
+        const char* Name;
+        unsigned Triangles;
+        bool RootIsLeaf;
+    };
+    constexpr Case kCases[] = {{"Hundred", 100, true}, {"HundredAndOne", 101, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.Name);
+        Soup soup = Row(c.Triangles);
+        soup.Build();
+        ASSERT_NE(soup.Octree.Root(), nullptr);
+        EXPECT_EQ(soup.Octree.Root()->IsLeaf(), c.RootIsLeaf);
+        EXPECT_EQ(soup.Octree.Root()->Depth, 0u);
+        ExpectConsistent(soup);
+    }
+}
+
+TEST(MeshOctreeTest, MaxDepthStopsSplitting) {
+    // 300 triangles with the same centre can never be separated: the split stops at depth 8.
+    Soup soup;
+    for (int i = 0; i != 300; ++i) soup.AddTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    soup.AddTriangle({10, 10, 10}, {11, 10, 10}, {10, 11, 10});
+    soup.Build();
+    const MeshOctree::Node* leaf = soup.Octree.LeafOf(0);
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->Depth, OctreeMaxDepth);
+    EXPECT_EQ(leaf->Faces.size(), 300u);
+    ExpectConsistent(soup);
+}
+
+TEST(MeshOctreeTest, FlatMeshIsPaddedOnItsFlatAxis) {
+    Soup soup = Row(3, true);  // x 0 .. 2.5, y 0 .. 0.5, z 0
+    soup.Build();
+    const MeshOctree::Node* root = soup.Octree.Root();
+    const float diagonal = std::sqrt(2.5f * 2.5f + 0.5f * 0.5f);
+    EXPECT_FLOAT_EQ(root->Bounds.Max.z - root->Bounds.Min.z, 0.4f * diagonal);
+    EXPECT_FLOAT_EQ(root->Bounds.Min.x, 0.0f) << "axes with extent are not padded";
+    EXPECT_EQ(root->Cell.Min.z, root->Bounds.Min.z);
+    EXPECT_EQ(root->Cell.Max.z, root->Bounds.Max.z);
+    EXPECT_FLOAT_EQ(root->Cell.Min.x, -0.3f * 2.5f);
+    EXPECT_FLOAT_EQ(root->Cell.Max.y, 0.5f + 0.3f * 0.5f);
+}
+
+TEST(MeshOctreeTest, EmptyMeshFindsNothing) {
+    Soup soup;
+    soup.Build();
+    ASSERT_NE(soup.Octree.Root(), nullptr);
+    EXPECT_TRUE(soup.Octree.Root()->Faces.empty());
+    EXPECT_FALSE(std::isnan(soup.Octree.Root()->Cell.Min.x));
+    EXPECT_FALSE(Cast(soup, {{0, 0, 1}, {0, 0, -1}}));
+    soup.Octree.CollectSphereCandidates({0, 0, 0}, 100.0f);
+    EXPECT_TRUE(soup.Octree.SphereCandidates().empty());
+    soup.Octree.Update({0, 1, 2});
+}
+
+TEST(MeshOctreeTest, RayPicksTheNearestTriangle) {
+    Soup soup;
+    soup.AddTriangle({-1, -1, 0}, {1, -1, 0}, {0, 1, 0});  // 0: z = 0
+    soup.AddTriangle({-1, -1, 2}, {1, -1, 2}, {0, 1, 2});  // 1: z = 2, nearer to the origin below
+    soup.Build();
+    const auto hit = Cast(soup, {{0, 0, 5}, {0, 0, -2}});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->Face, 1u);
+    EXPECT_FLOAT_EQ(hit->Distance, 1.5f) << "measured in multiples of the direction";
+    EXPECT_EQ(hit->Position, (Vector3{0, 0, 2}));
+    EXPECT_EQ(hit->Normal, (Vector3{0, 0, 1}));
+}
+
+TEST(MeshOctreeTest, RayEdgeCases) {
+    Soup soup;
+    soup.AddTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});  // 0
+    soup.AddTriangle({1, 0, 0}, {1, 1, 0}, {0, 1, 0});  // 1, shares the edge x + y = 1 with 0
+    soup.Build();
+    struct Case {
+        const char* Name;
+        Plastivox::Ray Probe;
+        bool Hits;
+        std::uint32_t Face;
+    };
+    const Case cases[] = {
+        {"Miss", {{5, 5, 1}, {0, 0, -1}}, false, 0},
+        {"ParallelToThePlane", {{-1, 0.25f, 0}, {1, 0, 0}}, false, 0},
+        {"StartsOnTheTriangle", {{0.25f, 0.25f, 0}, {0, 0, -1}}, false, 0},
+        {"PointsAway", {{0.25f, 0.25f, 1}, {0, 0, 1}}, false, 0},
+        {"SharedEdgeGoesToTheFirstCandidate", {{0.5f, 0.5f, 1}, {0, 0, -1}}, true, 0},
+        {"SecondTriangle", {{0.75f, 0.75f, -1}, {0, 0, 1}}, true, 1},
+        // Zero direction components give infinite slab distances; the traversal must cope.
+        {"AxisAligned", {{0.25f, 0.25f, 3}, {0, 0, -1}}, true, 0},
+        {"Oblique", {{-1, -1, 1}, {1.25f, 1.25f, -1}}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto hit = Cast(soup, c.Probe);
+        ASSERT_EQ(hit.has_value(), c.Hits);
+        if (hit) EXPECT_EQ(hit->Face, c.Face);
+    }
+    // A ray lying exactly in the boundary plane of the bounds (0 x infinity is not a number on
+    // that axis) still reaches the candidates instead of failing the slab test.
+    soup.Octree.CollectRayCandidates({{0.25f, 0.25f, soup.Octree.Root()->Bounds.Min.z}, {0, 1, 0}});
+    EXPECT_EQ(soup.Octree.RayCandidates().size(), 2u);
+}
+
+TEST(MeshOctreeTest, RayMissesTrianglesOutsideVisitedLeaves) {
+    Soup soup = Row(400);
+    soup.Build();
+    soup.Octree.CollectRayCandidates({{0.1f, 0.1f, 1}, {0, 0, -1}});
+    EXPECT_LT(soup.Octree.RayCandidates().size(), 400u) << "only leaves the ray meets contribute";
+    RayHit hit;
+    ASSERT_TRUE(soup.Octree.IntersectRay({{0.1f, 0.1f, 1}, {0, 0, -1}}, hit.Position, hit.Distance, hit.Face, hit.Normal));
+    EXPECT_EQ(hit.Face, 0u);
+}
+
+TEST(MeshOctreeTest, SphereGathersEachVertexOnceWithWeights) {
+    Soup soup;
+    soup.Points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 0, 0}, {0.5f, 0, 0}};
+    soup.Triangles = {0, 1, 2, 1, 3, 2, 4, 1, 2};
+    soup.Build();
+    soup.Octree.CollectSphereCandidates({0, 0, 0}, 1.0f);
+    HitVertex hit;
+    soup.Octree.CollectVerticesInSphere({0, 0, 0}, 1.0f, hit);
+    // Candidates in order of first discovery, each once although vertices 1 and 2 are shared.
+    EXPECT_EQ(hit.Candidates, (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
+    // Vertices 1 and 2 lie exactly on the radius and are left out; the centre weighs 1.
+    EXPECT_EQ(hit.Inside, (std::vector<std::uint32_t>{0, 4}));
+    EXPECT_EQ(hit.Distances, (std::vector<float>{0.0f, 0.5f}));
+    EXPECT_EQ(hit.Weights, (std::vector<float>{1.0f, 0.5f}));
+
+    // The seen flags are reset: the same gather again gives the same candidates.
+    soup.Octree.CollectVerticesInSphere({0, 0, 0}, 1.0f, hit);
+    EXPECT_EQ(hit.Candidates.size(), 5u);
+}
+
+TEST(MeshOctreeTest, CollapsedTrianglesStayInTheBounds) {
+    // 200 triangles near the origin force a split; a triangle collapsed to a single point far away
+    // gets a leaf of its own whose bounds are that point. A fuzzy join would drop the point box
+    // as empty and the brush would never find the triangle.
+    Soup soup = Row(200);
+    const Vector3 far{150, 40, 30};
+    soup.AddTriangle(far, far, far);
+    soup.Build();
+    const std::uint32_t collapsed = 200;
+    const MeshOctree::Node* leaf = soup.Octree.LeafOf(collapsed);
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_TRUE(leaf->Bounds.Contains(soup.Boxes[collapsed]));
+    soup.Octree.CollectSphereCandidates(far + Vector3{0.01f, 0, 0}, 0.001f);
+    EXPECT_NE(std::find(soup.Octree.SphereCandidates().begin(), soup.Octree.SphereCandidates().end(), collapsed),
+              soup.Octree.SphereCandidates().end());
+    ExpectConsistent(soup);
+}
+
+TEST(MeshOctreeTest, UpdateMovesTrianglesBetweenLeaves) {
+    Soup soup = Row(400);
+    soup.Build();
+    const MeshOctree::Node* before = soup.Octree.LeafOf(0);
+    // Move triangle 0 just above triangle 390, well inside the root's cell.
+    soup.Move(0, {390, 0, 0.2f});
+    soup.Octree.Update({0});
+    const MeshOctree::Node* after = soup.Octree.LeafOf(0);
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(after->Cell.Contains(soup.Centers[0]));
+    ExpectConsistent(soup);
+    const auto hit = Cast(soup, {{390.1f, 0.1f, 1}, {0, 0, -1}});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->Face, 0u);
+}
+
+TEST(MeshOctreeTest, UpdateGrowsBoundsInPlace) {
+    Soup soup = Row(400);
+    soup.Build();
+    const MeshOctree::Node* before = soup.Octree.LeafOf(5);
+    // Lift a corner of triangle 5 a little: its centre stays in its cell, the bounds grow.
+    soup.Points[soup.Triangles[15]].z += 0.003f;
+    soup.Refresh();
+    soup.Octree.Update({5, 5});
+    EXPECT_EQ(soup.Octree.LeafOf(5), before);
+    ExpectConsistent(soup);
+}
+
+TEST(MeshOctreeTest, UpdateOutsideTheRootRebuilds) {
+    Soup soup = Row(400);
+    soup.Build();
+    const MeshOctree::Node* oldRoot = soup.Octree.Root();
+    soup.Move(7, {0, 1000, 0});
+    // Listing a triangle twice, or one out of range, must not corrupt the leaves.
+    soup.Octree.Update({7, 7, 9999});
+    EXPECT_NE(soup.Octree.Root(), oldRoot);
+    EXPECT_TRUE(soup.Octree.Root()->Cell.Contains(soup.Boxes[7]));
+    ExpectConsistent(soup);
+    std::size_t total = 0;
+    for (std::uint32_t t = 0; t != soup.TriangleCount(); ++t) total += soup.Octree.LeafOf(t) != nullptr;
+    EXPECT_EQ(total, 400u);
+}
+
+TEST(MeshOctreeTest, RepeatedUpdateOfAMovedTriangleKeepsLeavesIntact) {
+    Soup soup = Row(400);
+    soup.Build();
+    soup.Move(3, {200, 0.1f, 0});
+    soup.Octree.Update({3, 3, 4});
+    ExpectConsistent(soup);
+    std::size_t stored = 0;
+    std::vector<const MeshOctree::Node*> stack{soup.Octree.Root()};
+    while (!stack.empty()) {
+        const MeshOctree::Node* n = stack.back();
+        stack.pop_back();
+        stored += n->Faces.size();
+        if (!n->IsLeaf())
+            for (const auto& child : n->Children) stack.push_back(child.get());
+    }
+    EXPECT_EQ(stored, 400u) << "each triangle stored exactly once";
+}
