@@ -124,6 +124,8 @@ private:
     static void mQueueNeighbour(const std::uint64_t& id);
     static void mEnqueue(const std::uint64_t& id, SceneItem* item);
     static void mUnregister(SceneItem* item);
+    // Called by a SceneItem being destroyed: drops it from Items and ItemsByKind.
+    static void mForget(SceneItem* item);
     static void mSweepReferences();
 
     static inline bool mProcessing = false;
