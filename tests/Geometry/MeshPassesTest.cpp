@@ -1,0 +1,127 @@
+#include "Geometry/MeshPasses.h"
+
+#include <bit>
+#include <cfloat>
+
+#include <gtest/gtest.h>
+
+#include "Geometry/MeshAdjacency.h"
+
+using namespace Plastivox;
+
+namespace {
+
+struct Mesh {
+    std::vector<Vector3> Positions;
+    MeshAdjacency Adjacency;
+    std::vector<Vector3> FaceNormals, VertexNormals, Centers;
+    std::vector<Range3D> Boxes;
+
+    explicit Mesh(MeshKernel& kernel) {
+        kernel.triangulate();
+        Adjacency = BuildMeshAdjacency(kernel);
+        for (const auto v : kernel.vertices()) Positions.push_back(kernel.point(v));
+        FaceNormals.resize(kernel.n_faces());
+        Boxes.resize(kernel.n_faces());
+        Centers.resize(kernel.n_faces());
+        VertexNormals.resize(kernel.n_vertices());
+    }
+
+    void All() {
+        UpdateFaceBoxes(IndexList(Boxes.size()), Adjacency.FaceVertexRanges, Adjacency.FaceVertices, Positions, Boxes,
+                        Centers);
+        UpdateFaceNormals(IndexList(FaceNormals.size()), Adjacency.FaceVertexRanges, Adjacency.FaceVertices,
+                          Positions, FaceNormals);
+        UpdateVertexNormals(IndexList(VertexNormals.size()), Adjacency.VertexFaceRanges, Adjacency.VertexFaces,
+                            FaceNormals, VertexNormals);
+    }
+};
+
+}  // namespace
+
+TEST(MeshPassesTest, CenterScaleIsOneUnitBelowOneThird) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(FaceCenterScale), 0x3EAAAAAAu);
+}
+
+TEST(MeshPassesTest, FaceNormalLengthIsTwiceTheArea) {
+    MeshKernel kernel;
+    const auto a = kernel.add_vertex({0, 0, 0}), b = kernel.add_vertex({3, 0, 0}), c = kernel.add_vertex({0, 2, 0});
+    const auto d = kernel.add_vertex({3, 0, 0});  // same point as b: a collapsed triangle with a, b
+    kernel.add_face(a, b, c);
+    kernel.add_face(a, d, b);
+    Mesh mesh{kernel};
+    mesh.All();
+    EXPECT_EQ(mesh.FaceNormals[0], (Vector3{0, 0, 6})) << "area 3";
+    EXPECT_EQ(mesh.FaceNormals[1], Vector3{0.0f}) << "zero area gives the zero vector";
+    // Vertex a averages its real face with the collapsed one.
+    EXPECT_EQ(mesh.VertexNormals[0], (Vector3{0, 0, 3}));
+    EXPECT_EQ(mesh.VertexNormals[2], (Vector3{0, 0, 6}));
+}
+
+TEST(MeshPassesTest, SphereVertexNormalsPointOutward) {
+    for (const char* name : {"/IcoSphere", "/UVSphere"}) {
+        SCOPED_TRACE(name);
+        MeshKernel kernel;
+        ASSERT_TRUE(BuildPrimitiveKernel(name, kernel));
+        Mesh mesh{kernel};
+        mesh.All();
+        for (std::size_t v = 0; v != mesh.Positions.size(); ++v)
+            ASSERT_GT(glm::dot(mesh.VertexNormals[v], mesh.Positions[v]), 0.0f) << "vertex " << v;
+    }
+}
+
+TEST(MeshPassesTest, FaceBoxesAndCenters) {
+    MeshKernel kernel;
+    const auto a = kernel.add_vertex({0, 0, 0}), b = kernel.add_vertex({3, -1, 0}), c = kernel.add_vertex({0, 3, 6});
+    kernel.add_face(a, b, c);
+    Mesh mesh{kernel};
+    mesh.All();
+    EXPECT_EQ(mesh.Boxes[0].Min, (Vector3{0, -1, 0}));
+    EXPECT_EQ(mesh.Boxes[0].Max, (Vector3{3, 3, 6}));
+    EXPECT_EQ(mesh.Centers[0], (Vector3{3, 2, 6}) * FaceCenterScale);
+}
+
+TEST(MeshPassesTest, FewerThanThreeCornersGiveZeros) {
+    // Triangulation never leaves such a face; ranges from elsewhere still must not be misread.
+    std::vector<Vector3> positions{{1, 1, 1}, {2, 2, 2}, {3, 3, 4}};
+    std::vector<std::uint32_t> faceVertices{0, 1, 0, 1, 2};
+    std::vector<std::uint32_t> ranges{2, 0, 3, 2};
+    std::vector<Vector3> normals(2, Vector3{9.0f}), centers(2, Vector3{9.0f});
+    std::vector<Range3D> boxes(2, Range3D{Vector3{9.0f}, Vector3{9.0f}});
+    UpdateFaceNormals({0, 1}, ranges, faceVertices, positions, normals);
+    UpdateFaceBoxes({0, 1}, ranges, faceVertices, positions, boxes, centers);
+    EXPECT_EQ(normals[0], Vector3{0.0f});
+    EXPECT_EQ(centers[0], Vector3{0.0f});
+    EXPECT_EQ(boxes[0].Max, Vector3{0.0f});
+    EXPECT_NE(normals[1], Vector3{0.0f});
+    EXPECT_EQ(boxes[1].Max, (Vector3{3, 3, 4}));
+}
+
+TEST(MeshPassesTest, ListsTouchOnlyTheirElements) {
+    MeshKernel kernel;
+    ASSERT_TRUE(BuildPrimitiveKernel("/Cube", kernel));
+    Mesh mesh{kernel};
+    mesh.All();
+    std::vector<Vector3> before = mesh.FaceNormals;
+    mesh.Positions[0] += Vector3{0, 0, 5};
+    // A list of F entries means all faces regardless of content; here one face is listed.
+    UpdateFaceNormals({0, 9999}, mesh.Adjacency.FaceVertexRanges, mesh.Adjacency.FaceVertices, mesh.Positions,
+                      mesh.FaceNormals);
+    EXPECT_NE(mesh.FaceNormals[0], before[0]);
+    for (std::size_t f = 1; f != before.size(); ++f) EXPECT_EQ(mesh.FaceNormals[f], before[f]) << f;
+
+    std::vector<Vector3> all = mesh.FaceNormals;
+    UpdateFaceNormals(IndexList(12, 0u), mesh.Adjacency.FaceVertexRanges, mesh.Adjacency.FaceVertices, mesh.Positions,
+                      all);
+    EXPECT_NE(all[1], before[1]) << "a list of F entries is every face, even if it says 0 twelve times";
+}
+
+TEST(MeshPassesTest, PositionBounds) {
+    const std::vector<Vector3> none;
+    const Range3D empty = PositionBounds(none);
+    EXPECT_EQ(empty.Min, Vector3{FLT_MAX});
+    EXPECT_EQ(empty.Max, Vector3{-FLT_MAX});
+    const std::vector<Vector3> same(1000, Vector3{1, 2, 3});
+    EXPECT_EQ(PositionBounds(same).Min, (Vector3{1, 2, 3}));
+    EXPECT_EQ(PositionBounds(same).Max, (Vector3{1, 2, 3}));
+}
