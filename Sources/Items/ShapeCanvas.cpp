@@ -227,8 +227,7 @@ void ShapeCanvas::Draw(const Vector2& viewportSize, const Matrix4& projection, c
             .SetPointSize(style.PointSize)
             .SetLineWidth(width)
             .SetLineColor(style.Color);
-        // GL refuses widths that are not positive; the shader fades to nothing for them anyway.
-        if (width > 0.0f) glLineWidth(width);
+        WireShader::SetGLLineWidth(width);
         mShader->Draw(shape.GLMesh);
 
         // Put back what the viewport had, which is both switched on in its normal state.

@@ -1,5 +1,7 @@
 #include "Shaders/WireShader.h"
 
+#include <algorithm>
+
 #include "Core/GLContext.h"
 #include "Core/Shader.h"
 
@@ -20,5 +22,15 @@ WireShader::WireShader() {
 }
 
 WireShader::~WireShader() = default;
+
+void WireShader::SetGLLineWidth(float width) {
+    if (!(width > 0.0f)) return;
+    GLint flags = 0;
+    glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+    if ((flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) != 0) width = 1.0f;
+    GLfloat range[2]{1.0f, 1.0f};
+    glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
+    glLineWidth(std::clamp(width, range[0], std::max(range[0], range[1])));
+}
 
 }  // namespace Plastivox

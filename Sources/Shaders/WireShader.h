@@ -50,6 +50,11 @@ public:
         SetUniform(LineColorLocation, Vector4{color});
         return *this;
     }
+
+    // Sets GL's rasterised line width to go with `lineWidth`, as far as the context draws wide
+    // lines: a forward-compatible core context refuses any width above 1 (lines stay one pixel
+    // wide there), other contexts clamp to their range. Widths that are not positive are skipped.
+    static void SetGLLineWidth(float width);
 };
 
 }  // namespace Plastivox
