@@ -3,12 +3,17 @@
 // program with the assertion naming the caller's file and line.
 #include <epoxy/gl.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 #include <type_traits>
 
 #include <gtest/gtest.h>
 
 #include "Core/Buffer.h"
+#include "Core/GLState.h"
+#include "Core/Texture2D.h"
 #include "Core/Mesh.h"
 #include "Core/Shader.h"
 #include "Core/ShaderProgram.h"
@@ -164,6 +169,58 @@ TEST_F(ShaderProgramGLTest, FailuresReportWithoutDyingThroughTheBoolForms) {
 TEST_F(ShaderProgramGLTest, MissingResourceDies) {
     EXPECT_DEATH(Shader{ShaderStage::Vertex}.AddResource("Shaders", "Shaders/NoSuchFile.vert"),
                  "Assertion AddResource\\(\\) failed at .*ShaderProgramGLTest\\.cpp:[0-9]+\n.*NoSuchFile\\.vert");
+}
+
+// Each invocation stores a colour in an rgba16f image and a value in a storage buffer, scaled
+// by a uniform block. The blocks have no binding in the GLSL, so the program sets them by name.
+constexpr const char* kCompute = R"(#version 460
+layout(local_size_x = 4, local_size_y = 2) in;
+layout(binding = 0, rgba16f) uniform writeonly image2D image;
+layout(std430) buffer Values { uint values[]; };
+layout(std140) uniform Parameters { uint scale; };
+void main() {
+    ivec2 texel = ivec2(gl_GlobalInvocationID.xy);
+    imageStore(image, texel, vec4(float(texel.x) * 0.25, float(texel.y) * 0.5, 2.0, 1.0));
+    uint index = gl_GlobalInvocationID.y * 8u + gl_GlobalInvocationID.x;
+    values[index] = index * scale;
+}
+)";
+
+TEST_F(ShaderProgramGLTest, ComputeWritesImageAndStorageBuffer) {
+    Shader comp{ShaderStage::Compute};
+    comp.AddSource(kCompute);
+    Shader::CompileOrAbort({comp});
+    ShaderProgram program;
+    program.AttachShader(comp).LinkOrAbort();
+    const GLuint values = program.StorageBlockIndex("Values");
+    const GLuint parameters = program.UniformBlockIndex("Parameters");
+    ASSERT_NE(values, GL_INVALID_INDEX);
+    ASSERT_NE(parameters, GL_INVALID_INDEX);
+    program.SetStorageBlockBinding(values, 3).SetUniformBlockBinding(parameters, 2);
+
+    Texture2D image;
+    image.SetStorage(1, TextureFormat::RGBA16F, {8, 4});
+    image.BindImage(0, 0, ImageAccess::WriteOnly, TextureFormat::RGBA16F);
+    Buffer storage;
+    storage.SetData(nullptr, 32 * sizeof(std::uint32_t), BufferUsage::DynamicCopy);
+    storage.BindBase(BufferTarget::ShaderStorage, 3);
+    Buffer uniforms;
+    const std::array<std::uint32_t, 4> scale{3, 0, 0, 0};  // std140 pads a block to 16 bytes
+    uniforms.SetData(std::span<const std::uint32_t>{scale});
+    uniforms.BindBase(BufferTarget::Uniform, 2);
+
+    program.DispatchCompute(2, 2, 1);
+    GLState::MemoryBarrier(MemoryBarrierBits::TextureUpdate | MemoryBarrierBits::BufferUpdate);
+
+    const std::vector<Vector4> texels = image.Image<Vector4>(0, PixelFormat::RGBA, PixelType::Float);
+    ASSERT_EQ(texels.size(), 32u);
+    for (int y = 0; y != 4; ++y)
+        for (int x = 0; x != 8; ++x)
+            EXPECT_EQ(texels[std::size_t(y * 8 + x)], Vector4(float(x) * 0.25f, float(y) * 0.5f, 2.0f, 1.0f))
+                << x << "," << y;
+    std::array<std::uint32_t, 32> written{};
+    storage.GetSubData(0, written.data(), sizeof(written));
+    for (std::uint32_t i = 0; i != 32; ++i) EXPECT_EQ(written[i], i * 3) << i;
 }
 
 }  // namespace
