@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <QFile>
-#include <QString>
 #include <fmt/format.h>
 
 #include "Core/Assert.h"
+#include "Core/Resource.h"
 
 namespace Plastivox {
 
@@ -46,13 +45,7 @@ Shader& Shader::AddSource(std::string source) {
 }
 
 Shader& Shader::AddResource(std::string_view group, std::string_view name, std::source_location where) {
-    const QString path = QString::fromStdString(fmt::format(":/{}/{}", group, name));
-    QFile file{path};
-    if (!file.open(QIODevice::ReadOnly))
-        AssertionFailed("AddResource()", where.file_name(), int(where.line()),
-                        fmt::format("Shader::AddResource(): no file {} in the resource group {}", name, group));
-    const QByteArray bytes = file.readAll();
-    mSources.emplace_back(bytes.constData(), std::size_t(bytes.size()));
+    mSources.push_back(Resource{std::string{group}}.GetString(name, where));
     return *this;
 }
 

@@ -168,7 +168,7 @@ TEST_F(ShaderProgramGLTest, FailuresReportWithoutDyingThroughTheBoolForms) {
 
 TEST_F(ShaderProgramGLTest, MissingResourceDies) {
     EXPECT_DEATH(Shader{ShaderStage::Vertex}.AddResource("Shaders", "Shaders/NoSuchFile.vert"),
-                 "Assertion AddResource\\(\\) failed at .*ShaderProgramGLTest\\.cpp:[0-9]+\n.*NoSuchFile\\.vert");
+                 "Assertion .* failed at .*ShaderProgramGLTest\\.cpp:[0-9]+\n.*no file Shaders/NoSuchFile\\.vert in the resource group Shaders");
 }
 
 // Each invocation stores a colour in an rgba16f image and a value in a storage buffer, scaled
