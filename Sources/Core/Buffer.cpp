@@ -39,8 +39,10 @@ GLuint Buffer::Release() {
 }
 
 Buffer& Buffer::SetData(const void* data, std::size_t size, BufferUsage usage) {
+    // Respecifying a mapped buffer unmaps it.
     glNamedBufferData(mId, GLsizeiptr(size), size == 0 ? nullptr : data, GLenum(usage));
     mSize = size;
+    mMapped = false;
     return *this;
 }
 

@@ -65,7 +65,8 @@ public:
     // Size in bytes of the storage the last SetData allocated.
     std::size_t Size() const { return mSize; }
 
-    // (Re)allocates size bytes and fills them from data (uninitialised when data is null).
+    // (Re)allocates size bytes and fills them from data (uninitialised when data is null);
+    // ends a mapping.
     Buffer& SetData(const void* data, std::size_t size, BufferUsage usage = BufferUsage::StaticDraw);
     template <typename T>
     Buffer& SetData(std::span<const T> data, BufferUsage usage = BufferUsage::StaticDraw) {
