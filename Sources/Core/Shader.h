@@ -46,8 +46,9 @@ public:
     const std::vector<std::string>& Sources() const { return mSources; }
 
     Shader& AddSource(std::string source);
-    // Appends the file name of the compiled-in resource group (":/<group>/<name>"). A missing
-    // resource is a fatal assertion naming the caller.
+    // Appends the file name of the compiled-in resource group (Resource{group}.GetString(name),
+    // e.g. "Shaders", "Shaders/WireShader.vert"). A missing file is a fatal assertion naming
+    // the caller.
     Shader& AddResource(std::string_view group, std::string_view name,
                         std::source_location where = std::source_location::current());
 
