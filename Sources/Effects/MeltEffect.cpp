@@ -1,0 +1,61 @@
+#include "Effects/MeltEffect.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Items/ValueKinds.h"
+
+namespace Plastivox {
+
+MeltEffect::Frame MeltEffect::MakeFrame(const Matrix4& meshTransformation, const Matrix4& referenceTransformation,
+                                        float expansion, float falloff, const Vector3& effectScale) {
+    Frame frame;
+    frame.A = meshTransformation * Math::Inverted(referenceTransformation);
+    frame.B = Math::Inverted(frame.A);
+    const Matrix4 scaling = Math::Scaling(Vector3{expansion * effectScale.x, effectScale.y, expansion * effectScale.z});
+    frame.G = frame.A * scaling;
+    frame.Up = Vector3{frame.A[1][0], frame.A[1][1], frame.A[1][2]};
+    frame.Falloff = falloff;
+    // A singular mesh or reference matrix leaves infinities in A or B, and every vertex would
+    // become NaN.
+    frame.Active = IsInvertible(meshTransformation) && IsInvertible(referenceTransformation) && IsInvertible(frame.A) &&
+                   !std::isnan(falloff);
+    return frame;
+}
+
+Vector3 MeltEffect::Displacement(const Frame& frame, const Vector3& p) {
+    if (!frame.Active) return Vector3{0.0f};
+    Vector3 q = Math::TransformPoint(frame.G, p);
+    if (q.y < 0.0f && static_cast<double>(frame.Up.y) > 0.000001) q = q + (-q.y / frame.Up.y) * frame.Up;
+    float weight;
+    if (frame.Falloff > 0.0f)
+        weight = std::clamp(q.y / frame.Falloff, 0.0f, 1.0f);
+    else
+        weight = q.y > 0.0f ? 1.0f : 0.0f;
+    const Vector3 a = Math::TransformPoint(frame.A, p);
+    const Vector3 r = weight * a + (1.0f - weight) * q;
+    const Vector3 d = Math::TransformPoint(frame.B, r) - p;
+    return FiniteOrZero(d);
+}
+
+MeltEffect::MeltEffect(Scene* scene, std::string name) : DeformEffect(scene, std::move(name), "MeltEffect") {
+    mAttributes.Add(ExpansionKey, Attribute(Float{2.0f})).SetMeta("min", 0.0f).SetMeta("max", 10.0f);
+    mAttributes.Add(FalloffKey, Attribute(Float{1.0f})).SetMeta("min", 0.0f);
+    mAttributes.Add(FalloffEaseKey, Attribute(Float{0.5f})).SetMeta("min", 0.0f).SetMeta("max", 1.0f);
+}
+
+MeltEffect::~MeltEffect() = default;
+
+void MeltEffect::Start() {
+    mExpansion = mAttributes.Get(ExpansionKey).Get<Float>();
+    mFalloffEase = mAttributes.Get(FalloffEaseKey).Get<Float>();
+    mEffectScale = Vector3{mAttributes.Get(ScaleXKey).Get<Float>(), mAttributes.Get(ScaleYKey).Get<Float>(),
+                           mAttributes.Get(ScaleZKey).Get<Float>()};
+    mFrame = MakeFrame(GetMeshTransformation(), GetFrameTransformation(), mExpansion,
+                       mAttributes.Get(FalloffKey).Get<Float>(), mEffectScale);
+    if (!GetMesh()) mFrame.Active = false;
+}
+
+void MeltEffect::Deform(DeformContext& context) { *context.Displacement = Displacement(mFrame, *context.Position); }
+
+}  // namespace Plastivox
