@@ -1,0 +1,111 @@
+#include "Effects/DeformEffect.h"
+
+#include <cmath>
+
+#include "Effects/DeformStack.h"
+#include "Items/MeshItem.h"
+#include "Items/Registry.h"
+#include "Items/Scene.h"
+
+namespace Plastivox {
+
+DeformEffect::DeformEffect(Scene* scene, std::string name, std::string typeName)
+    : EffectItem(scene, std::move(name), std::move(typeName)) {
+    mAttributes.Add(ReferenceItemKey, Attribute(ItemId{0}));
+}
+
+DeformEffect::~DeformEffect() = default;
+
+bool DeformEffect::AcceptParent(AbstractItem* oldParent, AbstractItem* newParent) {
+    if (oldParent && newParent && oldParent->Id == newParent->Id) return true;
+    auto* stack = dynamic_cast<DeformStack*>(newParent);
+    if (!stack || !stack->mMesh) return false;
+    mStack = stack;
+    ResizeVertexData(stack->VertexCount());
+    return true;
+}
+
+void DeformEffect::Update() {
+    Attribute* reference = mAttributes.Find(ReferenceItemKey);
+    if (!reference || !reference->Changed) return;
+    const std::uint64_t* id = reference->GetIf<ItemId>();
+    if (!id) return;
+    if (*id == 0) {
+        mReferenceItem = nullptr;
+        mReferenceId = 0;
+        return;
+    }
+    // An id that names no item leaves the previous reference in place.
+    if (auto* item = dynamic_cast<SceneItem*>(Registry::Find(*id))) {
+        mReferenceItem = item;
+        mReferenceId = *id;
+    }
+}
+
+void DeformEffect::ResizeVertexData(std::size_t) {}
+
+DeformStack* DeformEffect::GetStack() const {
+    // The stack is compared, never dereferenced, before it is known to be the parent.
+    auto* parent = dynamic_cast<DeformStack*>(GetParent());
+    return parent && parent == mStack ? parent : nullptr;
+}
+
+MeshItem* DeformEffect::GetMesh() const {
+    DeformStack* stack = GetStack();
+    if (!stack || !stack->mMesh) return nullptr;
+    auto* mesh = dynamic_cast<MeshItem*>(stack->GetParent());
+    return mesh == stack->mMesh ? mesh : nullptr;
+}
+
+SceneItem* DeformEffect::GetReferenceItem() const {
+    // A deleted item has left the registry; its address is only compared.
+    if (!mReferenceItem || mReferenceId == 0) return nullptr;
+    return Registry::FindSceneItem(mReferenceId) == mReferenceItem ? mReferenceItem : nullptr;
+}
+
+SceneItem* DeformEffect::GetFrameItem() const {
+    if (SceneItem* reference = GetReferenceItem()) return reference;
+    return GetMesh();
+}
+
+Matrix4 DeformEffect::GetMeshTransformation() const {
+    const MeshItem* mesh = GetMesh();
+    return mesh ? mesh->AbsoluteTransformation() : Matrix4{1.0f};
+}
+
+Matrix4 DeformEffect::GetFrameTransformation() const {
+    const SceneItem* frame = GetFrameItem();
+    return frame ? frame->AbsoluteTransformation() : Matrix4{1.0f};
+}
+
+bool DeformEffect::IsInvertible(const Matrix4& m) {
+    for (int c = 0; c != 4; ++c)
+        for (int r = 0; r != 4; ++r)
+            if (!std::isfinite(m[c][r])) return false;
+    const Vector3 a{m[0]}, b{m[1]}, c{m[2]};
+    const float lengths = glm::length(a) * glm::length(b) * glm::length(c);
+    if (!(lengths > 0.0f) || !std::isfinite(lengths)) return false;
+    // The determinant relative to the column lengths: 1 for an orthogonal frame, 0 when the
+    // columns are coplanar. It does not depend on the overall scale, only on degeneracy.
+    const float normalized = glm::dot(a, glm::cross(b, c)) / lengths;
+    return std::isfinite(normalized) && std::fabs(normalized) > 1.0e-6f;
+}
+
+bool DeformEffect::ComputeFrame(Matrix4& frameToMesh, Matrix4& meshToFrame, const Matrix4& offset) const {
+    frameToMesh = Matrix4{1.0f};
+    meshToFrame = Matrix4{1.0f};
+    const Matrix4 mesh = GetMeshTransformation();
+    const Matrix4 frame = GetFrameTransformation();
+    if (!IsInvertible(mesh) || !IsInvertible(frame) || !IsInvertible(offset)) return false;
+    // Without a reference item the frame is the mesh's own: inverse(mesh) x mesh is the identity,
+    // taken exactly so that an effect at rest moves nothing, not even by rounding.
+    const Matrix4 toMesh = GetReferenceItem() ? Math::Inverted(mesh) * frame * offset : offset;
+    if (!IsInvertible(toMesh)) return false;
+    const Matrix4 toFrame = Math::Inverted(toMesh);
+    if (!IsInvertible(toFrame)) return false;
+    frameToMesh = toMesh;
+    meshToFrame = toFrame;
+    return true;
+}
+
+}  // namespace Plastivox

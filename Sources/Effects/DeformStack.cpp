@@ -1,0 +1,210 @@
+#include "Effects/DeformStack.h"
+
+#include <algorithm>
+
+#include "Effects/DeformContext.h"
+#include "Effects/DeformEffect.h"
+#include "Items/MeshItem.h"
+#include "Items/Registry.h"
+#include "Items/Scene.h"
+
+namespace Plastivox {
+
+namespace {
+
+// The mesh's per-vertex arrays the stack reads, checked against the vertex count so that no
+// pass reads past them.
+struct MeshArrays {
+    const Vector3* Rest = nullptr;
+    const Vector3* Deformed = nullptr;
+};
+
+bool FindMeshArrays(MeshItem& mesh, std::size_t count, MeshArrays& arrays) {
+    const Attribute* rest = mesh.Attributes().Find(MeshItem::VertexPositionsKey);
+    const Attribute* deformed = mesh.Attributes().Find(MeshItem::DeformedVertexPositionsKey);
+    const auto* restView = rest ? rest->GetIf<MeshPropertyView3>() : nullptr;
+    const auto* deformedArray = deformed ? deformed->Value.GetIf<MeshProperty3>() : nullptr;
+    if (!restView || !deformedArray || restView->size() != count || deformedArray->Size() != count) return false;
+    arrays.Rest = restView->data();
+    arrays.Deformed = deformedArray->Data.Data();
+    return true;
+}
+
+// The index list after a gathering pass that ran over every vertex: 0 .. count-1 in order, which
+// is what gathering in step order yields, written without gathering per task.
+void FillAllIndices(IndexList& list, std::size_t count) {
+    list.resize(count);
+    std::uint32_t* indices = list.data();
+    ParallelForRange(0, count, [=](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i != end; ++i) indices[i] = static_cast<std::uint32_t>(i);
+    });
+}
+
+}  // namespace
+
+DeformStack::DeformStack(Scene* scene, std::string name) : StackItem(scene, std::move(name), "DeformStack") {
+    mAttributes.Add(UsePreviousDeformsKey, Attribute(Boolean{true}));
+}
+
+DeformStack::~DeformStack() = default;
+
+bool DeformStack::UsesPreviousDeforms() const {
+    const Attribute* usePrevious = mAttributes.Find(UsePreviousDeformsKey);
+    const bool* value = usePrevious ? usePrevious->GetIf<Boolean>() : nullptr;
+    return value && *value;
+}
+
+std::size_t DeformStack::VertexCount() const {
+    const Attribute* delta = mAttributes.Find(DeltaVertexPositionsKey);
+    const MeshProperty3* array = delta ? delta->Value.GetIf<MeshProperty3>() : nullptr;
+    return array ? array->Size() : 0;
+}
+
+MeshProperty3* DeformStack::GetDeltaVertexPositions() {
+    Attribute* delta = mAttributes.Find(DeltaVertexPositionsKey);
+    return delta ? delta->Value.GetIf<MeshProperty3>() : nullptr;
+}
+
+MeshProperty3* DeformStack::GetDeformedVertexPositions() {
+    Attribute* deformed = mAttributes.Find(DeformedVertexPositionsKey);
+    return deformed ? deformed->Value.GetIf<MeshProperty3>() : nullptr;
+}
+
+bool DeformStack::CanDelete() const {
+    if (mMesh) mMesh->mDeformNeeded = true;
+    return true;
+}
+
+void DeformStack::Update() {
+    if (mMesh) mMesh->mDeformNeeded = true;
+}
+
+void DeformStack::mRebuildArrays(std::size_t count) {
+    mAttributes.Remove(DeltaVertexPositionsKey);
+    mAttributes.Remove(DeformedVertexPositionsKey);
+    mAttributes.Add(DeltaVertexPositionsKey, Attribute(MeshProperty3{count})).Hidden = true;
+    mAttributes.Add(DeformedVertexPositionsKey, Attribute(MeshProperty3{count})).Hidden = true;
+}
+
+void DeformStack::mNotifyEffects(std::size_t count, bool flag) {
+    for (SceneItem* child = GetFirstChild(); child; child = child->GetNextSibling()) {
+        auto* effect = dynamic_cast<DeformEffect*>(child);
+        if (!effect) continue;
+        effect->ResizeVertexData(count);
+        if (flag) Registry::SetDirty(effect->Id);
+    }
+}
+
+bool DeformStack::AcceptParent(AbstractItem* oldParent, AbstractItem* newParent) {
+    if (oldParent && newParent && oldParent->Id == newParent->Id) return true;
+    if (auto* oldMesh = dynamic_cast<MeshItem*>(oldParent)) oldMesh->mDeformNeeded = true;
+    auto* mesh = dynamic_cast<MeshItem*>(newParent);
+    if (!mesh) return false;
+    // The kernel and its vertex count must be current before the arrays are sized.
+    mesh->Update();
+    mesh->mDeformNeeded = true;
+    const std::size_t count = mesh->VertexCount();
+    const MeshProperty3* delta = GetDeltaVertexPositions();
+    if (delta && delta->Size() == count && GetDeformedVertexPositions()) {
+        mMesh = mesh;
+        return true;
+    }
+    mRebuildArrays(count);
+    mMesh = mesh;
+    mNotifyEffects(count, true);
+    return true;
+}
+
+bool DeformStack::FollowMeshVertexCount() {
+    if (!mMesh) return false;
+    const std::size_t count = mMesh->VertexCount();
+    const MeshProperty3* delta = GetDeltaVertexPositions();
+    const MeshProperty3* deformed = GetDeformedVertexPositions();
+    if (delta && deformed && delta->Size() == count && deformed->Size() == count) return false;
+    mRebuildArrays(count);
+    // Only the effects' own arrays follow here; the evaluation that asked recomputes everything.
+    mNotifyEffects(count, false);
+    // The changed list of the old mesh means nothing for the new one, and every fresh delta must
+    // be computed.
+    mMesh->mChangedVertices.clear();
+    return true;
+}
+
+void DeformStack::mCleanChangedList(IndexList& list, std::size_t count) {
+    if (list.empty()) return;
+    if (mStamps.size() != count) {
+        mStamps.assign(count, 0);
+        mStamp = 0;
+    }
+    if (++mStamp == 0) {
+        std::fill(mStamps.begin(), mStamps.end(), 0);
+        mStamp = 1;
+    }
+    std::size_t kept = 0;
+    for (const std::uint32_t index : list) {
+        if (index >= count || mStamps[index] == mStamp) continue;
+        mStamps[index] = mStamp;
+        list[kept++] = index;
+    }
+    // A list naming no vertex of this mesh asks for nothing; left as it is, it still does not
+    // read as "all vertices".
+    if (kept != 0) list.resize(kept);
+}
+
+void DeformStack::Evaluate() {
+    if (!mMesh) return;
+    MeshItem& mesh = *mMesh;
+    FollowMeshVertexCount();
+    const std::size_t count = VertexCount();
+    MeshArrays meshArrays;
+    if (count == 0 || !FindMeshArrays(mesh, count, meshArrays)) return;
+
+    IndexList& list = mesh.mChangedVertices;
+    // Listed twice, a vertex would get its displacement twice, from two threads at once.
+    mCleanChangedList(list, count);
+    if (!list.empty() && std::none_of(list.begin(), list.end(), [&](std::uint32_t i) { return i < count; })) return;
+
+    const bool chained = UsesPreviousDeforms();
+    Vector3* delta = GetDeltaVertexPositions()->Data.Data();
+    Vector3* deformed = GetDeformedVertexPositions()->Data.Data();
+    const Vector3* rest = meshArrays.Rest;
+    const Vector3* meshDeformed = meshArrays.Deformed;
+
+    // After cleaning, a list as long as the array holds every vertex once, so it can be run as
+    // the whole range; the list is shared by reference, never copied per task.
+    ParallelForIndices(list, count, [=](std::size_t i) { delta[i] = Vector3{0.0f}; });
+    if (chained) ParallelForIndices(list, count, [=](std::size_t i) { deformed[i] = meshDeformed[i]; });
+
+    Vector3* target = chained ? deformed : delta;
+    mInput = std::span<const Vector3>{chained ? deformed : rest, count};
+    for (SceneItem* child = GetFirstChild(); child; child = child->GetNextSibling()) {
+        auto* effect = dynamic_cast<DeformEffect*>(child);
+        if (!effect || Registry::Disabled.count(effect->Id) != 0) continue;
+        effect->Start();
+        const float weight = effect->GetInfluence();
+        const bool gather = list.empty();
+        const Vector3* input = chained ? deformed : rest;
+        ParallelForIndices(list, count, [=](std::size_t i) {
+            const std::uint32_t index = static_cast<std::uint32_t>(i);
+            Vector3 displacement{0.0f};
+            DeformContext context{&index, &input[i], &displacement};
+            effect->Deform(context);
+            const Vector3 weighted = weight * displacement;
+            // A displacement that is not finite (or overflows with the influence) contributes
+            // nothing rather than turning the vertex into NaN.
+            if (std::isfinite(weighted.x) && std::isfinite(weighted.y) && std::isfinite(weighted.z))
+                target[i] = weighted + target[i];
+        });
+        if (gather) FillAllIndices(list, count);
+        effect->Finish();
+    }
+    mInput = {};
+
+    if (chained) {
+        const bool gather = list.empty();
+        ParallelForIndices(list, count, [=](std::size_t i) { delta[i] = deformed[i] - meshDeformed[i]; });
+        if (gather) FillAllIndices(list, count);
+    }
+}
+
+}  // namespace Plastivox
