@@ -1,0 +1,114 @@
+#include "Effects/BendEffect.h"
+
+#include <cmath>
+
+#include "Core/CompileMesh.h"
+#include "Core/GLState.h"
+#include "Items/Scene.h"
+#include "Items/Units.h"
+#include "Viewport.h"
+
+namespace Plastivox {
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+constexpr std::size_t kCurvePoints = 33;
+
+// sin(t) / t, 1 at 0.
+float Sinc(float t) { return t == 0.0f ? 1.0f : std::sin(t) / t; }
+
+float FiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
+}  // namespace
+
+Vector3 BendEffect::Bend(const Vector3& p, float theta, float radius) {
+    const float phi = theta * p.x / radius;
+    const float half = 0.5f * phi;
+    const float sinHalf = std::sin(half);
+    // rho sin phi = x sin(phi) / phi and rho (cos phi - 1) = -x sin(phi/2) sinc(phi/2): the same
+    // arc, without the huge rho of a small angle cancelling itself out in single precision.
+    return Vector3{p.z * std::sin(phi) + p.x * Sinc(phi), p.y, p.z * std::cos(phi) - p.x * sinHalf * Sinc(half)};
+}
+
+BendEffect::BendEffect(Scene* scene, std::string name) : DeformEffect(scene, std::move(name), "BendEffect") {
+    mAttributes.Add(BendAngleKey, Attribute(Float{0.0f})).SetMeta("units", Units::Degrees);
+    mAttributes.Add(BendRadiusKey, Attribute(Float{1.0f})).SetMeta("min", MinimumRadius).SetMeta("max", 10.0f);
+    mAttributes.Add(DrawGizmoKey, Attribute(Boolean{true})).Hidden = true;
+
+    mCurve.Primitive = MeshPrimitive::Lines;
+    mCurve.IndexType = MeshIndexType::UnsignedShort;
+    mCross.Primitive = MeshPrimitive::Lines;
+    mCross.IndexType = MeshIndexType::UnsignedShort;
+    mCross.Positions = {{0.0f, -0.15f, 0.0f}, {0.0f, 0.15f, 0.0f}, {0.0f, 0.0f, -0.1f}, {0.0f, 0.0f, 0.1f}};
+    mCross.Indices = {0, 1, 2, 3};
+    mBuildGizmo();
+}
+
+BendEffect::~BendEffect() = default;
+
+void BendEffect::Start() {
+    mDegrees = FiniteOr(mAttributes.Get(BendAngleKey).Get<Float>(), 0.0f);
+    mTheta = mDegrees * kPi / 180.0f;
+    mRadius = mAttributes.Get(BendRadiusKey).Get<Float>();
+    if (!(mRadius >= MinimumRadius)) mRadius = MinimumRadius;  // also NaN
+    mFrameValid = ComputeFrame(mFrame, mFrameInverse);
+    mBuildGizmo();
+}
+
+void BendEffect::Deform(DeformContext& context) {
+    if (mTheta == 0.0f || !mFrameValid) return;
+    const Vector3& p = *context.Position;
+    const Vector3 local = Math::TransformPoint(mFrameInverse, p);
+    const Vector3 bent = Math::TransformPoint(mFrame, Bend(local, mTheta, mRadius));
+    *context.Displacement = FiniteOrZero(bent - p);
+}
+
+void BendEffect::mBuildGizmo() {
+    const float theta = FiniteOr(mAttributes.Get(BendAngleKey).Get<Float>(), 0.0f) * kPi / 180.0f;
+    float radius = mAttributes.Get(BendRadiusKey).Get<Float>();
+    if (!(radius >= MinimumRadius)) radius = MinimumRadius;
+    const bool straight = -0.000001f < theta && theta < 0.000001f;
+    if (mCurve.Positions.empty()) {
+        mCurve.Positions.resize(kCurvePoints);
+        for (std::uint32_t i = 0; i + 1 < kCurvePoints; ++i) {
+            mCurve.Indices.push_back(i);
+            mCurve.Indices.push_back(i + 1);
+        }
+    }
+    for (std::size_t k = 0; k != kCurvePoints; ++k) {
+        const Vector3 point{0.0625f * static_cast<float>(k) - 1.0f, 0.0f, 0.0f};
+        mCurve.Positions[k] = straight ? point : FiniteOrZero(Bend(point, theta, radius));
+    }
+    mCurveStale = true;
+}
+
+void BendEffect::Draw(Viewport& viewport, const Matrix4& projection, const Matrix4&) {
+    if (viewport.ViewportPass != 1 || !mAttributes.Get(DrawGizmoKey).Get<Boolean>()) return;
+    // Outside a stack and without a reference item there is no frame to show the bend in.
+    const SceneItem* frame = GetFrameItem();
+    if (!frame) return;
+    if (mShader.Id() == 0) mShader = WireShader{};
+    if (mCurveStale) {
+        mCurveMesh = CompileMesh(mCurve);
+        mCurveStale = false;
+    }
+    if (mCrossStale) {
+        mCrossMesh = CompileMesh(mCross);
+        mCrossStale = false;
+    }
+
+    const bool depthWasOn = GLState::IsEnabled(GLFeature::DepthTest);
+    GLState::Disable(GLFeature::DepthTest);
+    WireShader::SetGLLineWidth(2.0f);
+    mShader.SetDimensions(viewport.Size())
+        .SetLineWidth(2.0f)
+        .SetLineColor(Color4{1.0f, 0.0f, 1.0f, 1.0f})
+        .SetModelViewProjectionMatrix(projection * frame->mModelViewMatrix);
+    mShader.Draw(mCurveMesh);
+    mShader.SetLineColor(Color4{0.25f, 1.0f, 1.0f, 1.0f});
+    mShader.Draw(mCrossMesh);
+    GLState::SetFeature(GLFeature::DepthTest, depthWasOn);
+}
+
+}  // namespace Plastivox
