@@ -14,6 +14,10 @@ class Viewport {
 public:
     virtual ~Viewport() = default;
 
+    // Renders one frame of the scene into the viewport's output (the exporters call it after
+    // processing each exported frame's changes).
+    virtual void Draw() {}
+
     float Width() const { return Rectangle.z - Rectangle.x; }
     float Height() const { return Rectangle.w - Rectangle.y; }
     Vector2 Size() const { return {Width(), Height()}; }

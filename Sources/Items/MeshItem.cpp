@@ -1,0 +1,504 @@
+#include "Items/MeshItem.h"
+
+#include <cfloat>
+#include <cstdio>
+#include <numeric>
+
+#include <fmt/format.h>
+
+#include "Animation/AnimationPlayerController.h"
+#include "Animation/ApplyAnimationFrame.h"
+#include "Effects/StackItem.h"
+#include "Geometry/MddWriter.h"
+#include "Geometry/MeshPasses.h"
+#include "Geometry/ObjWriter.h"
+#include "Items/Attribute.h"
+#include "Items/MaterialItem.h"
+#include "Items/Registry.h"
+#include "Tools/DeraroToolState.h"
+#include "Viewport.h"
+
+namespace Plastivox {
+
+namespace {
+
+constexpr float WireLineWidth = 2.0f;
+const Color4 WireLineColor{0.0f, 0.0f, 0.0f, 0.25f};
+
+IndexList AllIndices(std::size_t count) {
+    IndexList all(count);
+    std::iota(all.begin(), all.end(), 0u);
+    return all;
+}
+
+template <typename T>
+std::span<T> PropertySpan(MeshKernel& kernel, OpenMesh::VPropHandleT<T> handle) {
+    auto& values = kernel.property(handle).data_vector();
+    return {values.data(), values.size()};
+}
+
+template <typename T>
+std::span<T> PropertySpan(MeshKernel& kernel, OpenMesh::FPropHandleT<T> handle) {
+    auto& values = kernel.property(handle).data_vector();
+    return {values.data(), values.size()};
+}
+
+void ReportError(const std::string& message) {
+    if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+void TellVolume(AbstractItem* item) {
+    auto* sceneItem = dynamic_cast<SceneItem*>(item);
+    if (sceneItem && sceneItem->Kind() == ItemKind::Volumetric && MeshItem::VolumeMeshesChanged)
+        MeshItem::VolumeMeshesChanged(*sceneItem);
+}
+
+}  // namespace
+
+MeshItem::MeshItem(Scene* scene, std::string name) : SceneItem(scene, std::move(name), "MeshItem") {
+    mAttributes.Add(ObjectKey, Attribute(File{TFile{{}, {"obj"}, "Object Files", "Object"}}));
+    mAttributes.Add(SplitNormalsKey, Attribute(Boolean{false}));
+    mAttributes.Add(FacetedKey, Attribute(Boolean{false}));
+    mAttributes.Add(WireframeKey, Attribute(Boolean{false})).SetMeta("separator", true);
+    mAttributes.Add(MaterialKey, Attribute(ItemId{0})).SetMeta("separator", true);
+    mAttributes.Add(WorldCoordsCacheKey, Attribute(Boolean{false}));
+    mAttributes.Add(RestFrameKey, Attribute(Boolean{true}));
+    mAttributes.Add(FlipXAxisKey, Attribute(Boolean{false}));
+    mAttributes.Add(FlipYAxisKey, Attribute(Boolean{false}));
+    mAttributes.Add(FlipZAxisKey, Attribute(Boolean{false}));
+}
+
+MeshItem::~MeshItem() = default;
+
+bool MeshItem::AcceptParent(AbstractItem* oldParent, AbstractItem* newParent) {
+    const std::uint64_t oldId = oldParent ? oldParent->Id : 0, newId = newParent ? newParent->Id : 0;
+    if (oldId != newId) {
+        TellVolume(oldParent);
+        TellVolume(newParent);
+    }
+    return true;
+}
+
+std::span<const Vector3> MeshItem::DeformedPositions() const {
+    if (!mDeformedVertexPositions) return {};
+    return mDeformedVertexPositions->Data.AsSpan();
+}
+
+MaterialItem* MeshItem::mMaterial() const {
+    const std::uint64_t id = mAttributes.Get(MaterialKey).Get<ItemId>();
+    if (id == 0) return nullptr;
+    return dynamic_cast<MaterialItem*>(Registry::Find(id));
+}
+
+// --- Update ------------------------------------------------------------------------------------
+
+bool MeshItem::mLoadKernel(const std::string& path, MeshKernel& kernel) {
+    if (BuildPrimitiveKernel(path, kernel)) return true;
+    mLoadError = ReadMeshFile(path, kernel);
+    return mLoadError.empty();
+}
+
+void MeshItem::Update() {
+    // 1. Reload.
+    Attribute& object = mAttributes.Get(ObjectKey);
+    if (object.Changed) {
+        const std::string path = object.Get<File>().Path;
+        if (!path.empty()) {
+            mLoadError.clear();
+            MeshKernel kernel;
+            const bool loaded = mLoadKernel(path, kernel);
+            const bool everLoaded = mDeformedVertexPositions != nullptr;
+            if (loaded || !everLoaded) {
+                // A failed first load still sets up the (empty) mesh, so the item has its eight
+                // mesh properties; a failed reload keeps the mesh the user had.
+                mKernel = MeshKernel{};
+                mKernel = kernel;
+                mSetupTopology();
+            }
+            ReportError(mLoadError);
+        }
+    }
+
+    const bool loaded = mDeformedVertexPositions != nullptr;
+
+    // 2. Deformation.
+    if (mDeformNeeded && loaded) {
+        mUpdateDelta();
+        mAttributes.Get(DeltaVertexPositionsKey).Changed = true;
+        Registry::SetDirty(Id);
+        mDeformNeeded = false;
+        mUpdateBoundingBox();
+    }
+
+    // 3. Refresh around the vertices that moved.
+    if (loaded && mAttributes.Get(DeltaVertexPositionsKey).Changed) {
+        const IndexList faces = GetFacesOfVertices(mChangedVertices);
+        const IndexList vertices = GetVerticesOfFaces(faces);
+        mUpdateFaceNormals(faces);
+        mUpdateVertexNormals(vertices);
+        mUpdateVertexBuffers(vertices);
+        if (DeraroModeActive) {
+            mUpdateFaceBoxes(faces);
+            mOctree.Update(faces);
+        }
+        TellVolume(GetParent());
+        mChangedVertices.clear();
+    }
+
+    // 4. Material options, pushed only when they change.
+    if (MaterialItem* material = mMaterial()) {
+        const Attribute& split = mAttributes.Get(SplitNormalsKey);
+        if (split.Changed) material->SetSplitNormals(&split.Get<Boolean>());
+        const Attribute& faceted = mAttributes.Get(FacetedKey);
+        if (faceted.Changed) material->SetFlatShaded(&faceted.Get<Boolean>());
+    }
+
+    // 5. Wireframe.
+    const Attribute& wireframe = mAttributes.Get(WireframeKey);
+    if (wireframe.Changed) {
+        mWireframe = wireframe.Get<Boolean>();
+        mUpdateVertexBuffers();
+    }
+}
+
+void MeshItem::mUpdateDelta() {
+    MeshProperty3& delta = mAttributes.Get(DeltaVertexPositionsKey).Value.Get<MeshProperty3>();
+    MeshProperty3& deformed = *mDeformedVertexPositions;
+    const std::span<const Vector3> rest = mAttributes.Get(VertexPositionsKey).Get<MeshPropertyView3>();
+    const std::size_t restCount = rest.size();
+
+    // A pass gathers the indices it processed only when the changed list is empty as it starts.
+    auto gather = [this]() -> IndexList* { return mChangedVertices.empty() ? &mChangedVertices : nullptr; };
+
+    delta.TransformInPlace([](Vector3& d, std::uint32_t) { d = Vector3{0.0f}; }, static_cast<IndexList*>(nullptr),
+                           mChangedVertices);
+    deformed.TransformInPlace([&](Vector3& p, std::uint32_t i) { if (i < restCount) p = rest[i]; },
+                              static_cast<IndexList*>(nullptr), mChangedVertices);
+
+    for (SceneItem* child = GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        if (child->Kind() != ItemKind::DeformStack) continue;
+        if (Registry::Disabled.contains(child->Id)) continue;
+        static_cast<StackItem*>(child)->Evaluate();
+        Attribute* stackDelta = child->Attributes().Find(DeltaVertexPositionsKey);
+        const MeshProperty3* stackValues = stackDelta ? stackDelta->Value.GetIf<MeshProperty3>() : nullptr;
+        if (!stackValues) continue;
+        // A stack bound before a reload may still be sized for the old mesh: never read past it.
+        const std::size_t stackCount = stackValues->Size();
+        deformed.TransformInPlace(
+            [&](Vector3& p, std::uint32_t i) { if (i < stackCount) p += (*stackValues)[i]; }, gather(),
+            mChangedVertices);
+    }
+
+    delta.TransformInPlace(
+        [&](Vector3& d, std::uint32_t i) { d = i < restCount ? deformed[i] - rest[i] : Vector3{0.0f}; }, gather(),
+        mChangedVertices);
+}
+
+void MeshItem::mUpdateBoundingBox() {
+    mBoundingBox = PositionBounds(DeformedPositions());
+}
+
+// --- Topology -------------------------------------------------------------------------------------
+
+void MeshItem::mSetupTopology() {
+    RequestMeshProperties(mKernel);
+    mKernel.triangulate();
+    const std::size_t vertexCount = mKernel.n_vertices(), faceCount = mKernel.n_faces();
+
+    for (const AttributeKey& key : {VertexPositionsKey, DeltaVertexPositionsKey, DeformedVertexPositionsKey,
+                                    VertexNormalsKey, VertexColorsKey, FaceNormalsKey, DeformedVertexNormalsKey,
+                                    DeformedFaceNormalsKey})
+        mAttributes.Remove(key);
+    mAttributes.Add(VertexPositionsKey, Attribute(MeshPropertyView3{PropertySpan(mKernel, mKernel.points_pph())}));
+    mAttributes.Add(DeltaVertexPositionsKey, Attribute(MeshProperty3{vertexCount})).Hidden = true;
+    mAttributes.Add(DeformedVertexPositionsKey, Attribute(MeshProperty3{vertexCount})).Hidden = true;
+    mAttributes.Add(VertexNormalsKey, Attribute(MeshPropertyView3{PropertySpan(mKernel, mKernel.vertex_normals_pph())}));
+    mAttributes.Add(VertexColorsKey, Attribute(MeshPropertyView3{PropertySpan(mKernel, mKernel.vertex_colors_pph())}));
+    mAttributes.Add(FaceNormalsKey, Attribute(MeshPropertyView3{PropertySpan(mKernel, mKernel.face_normals_pph())}));
+    mAttributes.Add(DeformedVertexNormalsKey, Attribute(MeshProperty3{vertexCount})).Hidden = true;
+    mAttributes.Add(DeformedFaceNormalsKey, Attribute(MeshProperty3{faceCount})).Hidden = true;
+
+    mDeformedVertexPositions = &mAttributes.Get(DeformedVertexPositionsKey).Value.Get<MeshProperty3>();
+    mDeformedVertexNormals = &mAttributes.Get(DeformedVertexNormalsKey).Value.Get<MeshProperty3>();
+    mDeformedFaceNormals = &mAttributes.Get(DeformedFaceNormalsKey).Value.Get<MeshProperty3>();
+    if (vertexCount != 0) *mDeformedVertexPositions = mAttributes.Get(VertexPositionsKey).Value.Get<MeshPropertyView3>();
+
+    MeshAdjacency adjacency = BuildMeshAdjacency(mKernel);
+    mFaceVertices = std::move(adjacency.FaceVertices);
+    mFaceVertexRanges = std::move(adjacency.FaceVertexRanges);
+    mVertexFaces = std::move(adjacency.VertexFaces);
+    mVertexFaceRanges = std::move(adjacency.VertexFaceRanges);
+    mEdgeVertices = std::move(adjacency.EdgeVertices);
+    mTriangles = {mFaceVertices.data(), 3 * faceCount};
+    mFaceBoxes.assign(faceCount, Range3D{Vector3{FLT_MAX}, Vector3{-FLT_MAX}});
+    mFaceCenters.assign(faceCount, Vector3{0.0f});
+
+    {
+        const IndexList allFaces = AllIndices(faceCount), allVertices = AllIndices(vertexCount);
+        mUpdateFaceBoxes(allFaces);
+        mUpdateFaceNormals(allFaces);
+        mUpdateVertexNormals(allVertices);
+    }
+    mAttributes.Get(VertexNormalsKey).Value.Get<MeshPropertyView3>() = *mDeformedVertexNormals;
+    mAttributes.Get(FaceNormalsKey).Value.Get<MeshPropertyView3>() = *mDeformedFaceNormals;
+
+    mVertexStamps.Resize(vertexCount);
+    mFaceStamps.Resize(faceCount);
+    mChangedVertices.reserve(vertexCount);
+
+    mOctree.Build(DeformedPositions(), mTriangles, mFaceCenters, mFaceBoxes);
+
+    // GPU data: the per-triangle corner records (the file's normals and texture coordinates, as
+    // set up; deformation does not change them) and the interleaved vertices. The GL objects are
+    // made from them at the next draw.
+    mPendingTriangleNormals.assign(faceCount, TriangleNormals{});
+    mPendingTriangleTexCoords.assign(faceCount, TriangleTexCoords{});
+    std::size_t face = 0;
+    for (const auto faceHandle : mKernel.faces()) {
+        auto halfedge = mKernel.halfedge_handle(faceHandle);
+        for (unsigned corner = 0; corner != 3; ++corner) {
+            mPendingTriangleNormals[face].Corners[corner] = Vector4{mKernel.normal(halfedge), 0.0f};
+            mPendingTriangleTexCoords[face].Corners[corner] = mKernel.texcoord2D(halfedge);
+            halfedge = mKernel.next_halfedge_handle(halfedge);
+        }
+        ++face;
+    }
+    mVertexData.assign(vertexCount, MeshVertex{});
+    ParallelFor(0, vertexCount, [&](std::size_t v) { mVertexData[v] = mVertexRecord(v); });
+    mGpuObjectsStale = true;
+
+    mUpdateBoundingBox();
+}
+
+void MeshItem::mUpdateFaceNormals(const IndexList& faces) {
+    UpdateFaceNormals(faces, mFaceVertexRanges, mFaceVertices, DeformedPositions(),
+                      mDeformedFaceNormals->Data.AsSpan());
+}
+
+void MeshItem::mUpdateVertexNormals(const IndexList& vertices) {
+    UpdateVertexNormals(vertices, mVertexFaceRanges, mVertexFaces, mDeformedFaceNormals->Data.AsSpan(),
+                        mDeformedVertexNormals->Data.AsSpan());
+}
+
+void MeshItem::mUpdateFaceBoxes(const IndexList& faces) {
+    UpdateFaceBoxes(faces, mFaceVertexRanges, mFaceVertices, DeformedPositions(), mFaceBoxes, mFaceCenters);
+}
+
+// --- Queries --------------------------------------------------------------------------------------
+
+IndexList MeshItem::GetFacesOfVertices(const IndexList& vertices) {
+    return FacesOfVertices(vertices, VertexCount(), FaceCount(), mVertexFaceRanges, mVertexFaces, mFaceStamps);
+}
+
+IndexList MeshItem::GetVerticesOfFaces(const IndexList& faces) {
+    return VerticesOfFaces(faces, VertexCount(), FaceCount(), mFaceVertexRanges, mFaceVertices, mVertexStamps);
+}
+
+std::optional<RayHit> MeshItem::IntersectRay(Ray ray) {
+    const Matrix4 inverse = Math::Inverted(AbsoluteTransformation());
+    const Vector4 origin = Math::Multiply(inverse, Vector4{ray.Origin, 1.0f});
+    Ray local;
+    local.Origin = Vector3{origin} / origin.w;
+    local.Direction = Math::RotationScaling(inverse) * ray.Direction;
+
+    RayHit hit;
+    mOctree.CollectRayCandidates(local);
+    if (!mOctree.IntersectRay(local, hit.Position, hit.Distance, hit.Face, hit.Normal)) return std::nullopt;
+    return hit;
+}
+
+// --- GPU buffers ----------------------------------------------------------------------------------
+
+MeshVertex MeshItem::mVertexRecord(std::size_t v) const {
+    MeshVertex record;
+    record.Position = Vector4{(*mDeformedVertexPositions)[v], 0.0f};
+    record.Normal = Vector4{(*mDeformedVertexNormals)[v], 0.0f};
+    record.Color = Vector4{mKernel.color(MeshKernel::VertexHandle(static_cast<int>(v))), 0.0f};
+    return record;
+}
+
+void MeshItem::CreateGpuObjects() {
+    if (!mGpuObjectsStale) return;
+    mGpuObjectsStale = false;
+
+    mPerFacePerVertexNormals = Buffer{};
+    mPerFacePerVertexNormals.SetData(std::span<const TriangleNormals>{mPendingTriangleNormals}, BufferUsage::DynamicCopy);
+    mPerFacePerVertexTexCoords = Buffer{};
+    mPerFacePerVertexTexCoords.SetData(std::span<const TriangleTexCoords>{mPendingTriangleTexCoords},
+                                       BufferUsage::DynamicCopy);
+    std::vector<TriangleNormals>{}.swap(mPendingTriangleNormals);
+    std::vector<TriangleTexCoords>{}.swap(mPendingTriangleTexCoords);
+    if (MaterialItem* material = mMaterial()) {
+        material->BindPerVertexNormals(mPerFacePerVertexNormals);
+        material->BindPerVertexTexCoords(mPerFacePerVertexTexCoords);
+    }
+
+    mIndexBuffer = Buffer{};
+    mIndexBuffer.SetData(std::span<const std::uint32_t>{mFaceVertices}, BufferUsage::StaticDraw);
+    mWireIndexBuffer = Buffer{};
+    mWireIndexBuffer.SetData(std::span<const std::uint32_t>{mEdgeVertices}, BufferUsage::StaticDraw);
+    mVertexBuffer = Buffer{};
+    mVertexBuffer.SetData(std::span<const MeshVertex>{mVertexData}, BufferUsage::DynamicDraw);
+    mWireVertexBuffer = Buffer{};
+    mWireVertexBuffer.SetData(DeformedPositions(), BufferUsage::DynamicDraw);
+
+    mMesh = Mesh{MeshPrimitive::Triangles};
+    mMesh.SetIndexBuffer(mIndexBuffer, 0, MeshIndexType::UnsignedInt)
+        .AddVertexBuffer(mVertexBuffer, 0, sizeof(MeshVertex),
+                         {VertexAttribute{0, 4, VertexType::Float, offsetof(MeshVertex, Position)},
+                          VertexAttribute{1, 4, VertexType::Float, offsetof(MeshVertex, Normal)},
+                          VertexAttribute{2, 4, VertexType::Float, offsetof(MeshVertex, Color)}})
+        .SetCount(static_cast<GLsizei>(mFaceVertices.size()));
+    mWireMesh = Mesh{MeshPrimitive::Lines};
+    mWireMesh.SetIndexBuffer(mWireIndexBuffer, 0, MeshIndexType::UnsignedInt)
+        .AddVertexBuffer(mWireVertexBuffer, 0, sizeof(Vector3), {VertexAttribute{0, 3, VertexType::Float, 0}})
+        .SetCount(static_cast<GLsizei>(mEdgeVertices.size()));
+}
+
+void MeshItem::mUpdateVertexBuffers() {
+    const std::size_t vertexCount = mVertexData.size();
+    if (mGpuObjectsStale || mVertexBuffer.Id() == 0) {
+        // Nothing uploaded yet: bring the CPU copy up to date; the creation uploads it.
+        ParallelFor(0, vertexCount, [&](std::size_t v) { mVertexData[v] = mVertexRecord(v); });
+        return;
+    }
+    const auto access = BufferMapAccess::Write | BufferMapAccess::InvalidateBuffer | BufferMapAccess::Unsynchronized;
+    const std::span<MeshVertex> vertices = mVertexBuffer.Map<MeshVertex>(access);
+    // The mapping covers the buffer as created, which may be shorter than the current data only if
+    // the two came apart; never write past what GL handed out.
+    const std::size_t mapped = std::min(vertices.size(), vertexCount);
+    ParallelFor(0, mapped, [&](std::size_t v) {
+        vertices[v] = mVertexRecord(v);
+        mVertexData[v] = vertices[v];
+    });
+    if (!mVertexBuffer.Unmap()) mVertexBuffer.SetSubData(0, std::span<const MeshVertex>{mVertexData});
+
+    if (mWireframe) {
+        const std::span<const Vector3> positions = DeformedPositions();
+        const std::span<Vector3> wire = mWireVertexBuffer.Map<Vector3>(access);
+        const std::size_t count = std::min(wire.size(), positions.size());
+        ParallelFor(0, count, [&](std::size_t v) { wire[v] = positions[v]; });
+        if (!mWireVertexBuffer.Unmap()) mWireVertexBuffer.SetSubData(0, positions);
+    }
+}
+
+void MeshItem::mUpdateVertexBuffers(const IndexList& vertices) {
+    const std::size_t vertexCount = mVertexData.size();
+    if (vertices.size() == vertexCount) {
+        ParallelFor(0, vertexCount, [&](std::size_t v) { mVertexData[v] = mVertexRecord(v); });
+    } else {
+        ParallelFor(0, vertices.size(), [&](std::size_t i) {
+            const std::size_t v = vertices[i];
+            if (v < vertexCount) mVertexData[v] = mVertexRecord(v);
+        });
+    }
+    if (mGpuObjectsStale || mVertexBuffer.Id() == 0) return;
+
+    mVertexBuffer.SetData(nullptr, mVertexBuffer.Size(), BufferUsage::StreamDraw);
+    mVertexBuffer.SetSubData(0, std::span<const MeshVertex>{mVertexData});
+    if (mWireframe) {
+        mWireVertexBuffer.SetData(nullptr, mWireVertexBuffer.Size(), BufferUsage::StreamDraw);
+        mWireVertexBuffer.SetSubData(0, DeformedPositions());
+    }
+}
+
+// --- Drawing --------------------------------------------------------------------------------------
+
+void MeshItem::Draw(Viewport& viewport, const Matrix4& projection, const Matrix4& camera) {
+    CreateGpuObjects();
+
+    if (viewport.ViewportPass == 1 && mWireframe) {
+        if (mWireShader.Id() == 0) mWireShader = WireShader{};
+        mWireShader.SetModelViewProjectionMatrix(projection * mModelViewMatrix)
+            .SetDimensions(viewport.Size())
+            .SetLineWidth(WireLineWidth)
+            .SetLineColor(WireLineColor);
+        WireShader::SetGLLineWidth(WireLineWidth);
+        mWireShader.Draw(mWireMesh);
+    }
+
+    MaterialItem* material = mMaterial();
+    if (!material) return;
+    material->DrawMesh(mMesh, viewport, AbsoluteTransformation(), mModelViewMatrix, mNormalMatrix,
+                       mModelViewNormalMatrix, projection, camera, mPerFacePerVertexNormals,
+                       mPerFacePerVertexTexCoords);
+}
+
+// --- Export ---------------------------------------------------------------------------------------
+
+MeshExportOptions MeshItem::mExportOptions() const {
+    MeshExportOptions options;
+    options.WorldCoordinates = mAttributes.Get(WorldCoordsCacheKey).Get<Boolean>();
+    if (options.WorldCoordinates) options.Transformation = AbsoluteTransformation();
+    options.FlipX = mAttributes.Get(FlipXAxisKey).Get<Boolean>();
+    options.FlipY = mAttributes.Get(FlipYAxisKey).Get<Boolean>();
+    options.FlipZ = mAttributes.Get(FlipZAxisKey).Get<Boolean>();
+    return options;
+}
+
+template <typename Body>
+void MeshItem::mStepFrames(Body&& body) {
+    AnimationPlayerController& player = GetAnimationPlayerController();
+    const int savedFrame = player.GetCurrentFrame();
+    for (int frame = player.GetStartFrame(); frame <= player.GetEndFrame(); ++frame) {
+        player.SetCurrentFrame(frame);
+        player.SetFrameChanged(true);
+        ApplyAnimationFrame();
+        if (SceneChanged) {
+            Registry::ProcessChanges();
+            if (MainViewport) MainViewport->Draw();
+            SceneChanged = false;
+        }
+        if (!body(frame)) break;
+    }
+    player.SetCurrentFrame(savedFrame);
+    player.SetFrameChanged(true);
+}
+
+std::string MeshItem::WriteObjToDisk(const std::string& path) {
+    const std::string error =
+        WriteObjFile(WithExtension(path, "obj"), Name, DeformedPositions(), mTriangles, mExportOptions());
+    ReportError(error);
+    return error;
+}
+
+std::string MeshItem::WriteObjSequence(const std::string& path) {
+    std::string error;
+    mStepFrames([&](int frame) {
+        error = WriteObjFile(ObjSequenceFrameName(path, frame), Name, DeformedPositions(), mTriangles,
+                             mExportOptions());
+        return error.empty();  // a failed frame (a full disk, say) ends the sequence
+    });
+    ReportError(error);
+    return error;
+}
+
+std::string MeshItem::WriteMddToDisk(const std::string& path) {
+    AnimationPlayerController& player = GetAnimationPlayerController();
+    const int start = player.GetStartFrame(), end = player.GetEndFrame();
+    const int frameCount = end >= start ? end - start + 1 : 0;
+    const auto vertexCount = static_cast<std::uint32_t>(DeformedPositions().size());
+
+    MddWriter writer{WithExtension(path, "mdd"), frameCount, vertexCount};
+    const float fps = static_cast<float>(player.GetPlaybackFps());
+    for (int frame = start; frame <= end; ++frame) writer.WriteTime(static_cast<float>(frame) / fps);
+    if (mAttributes.Get(RestFrameKey).Get<Boolean>() && mDeformedVertexPositions) {
+        const std::span<const Vector3> rest = mAttributes.Get(VertexPositionsKey).Get<MeshPropertyView3>();
+        writer.WriteBlock(rest, mExportOptions());
+    }
+    if (writer.Error().empty()) {
+        int written = 0;
+        mStepFrames([&](int) {
+            // Only the frames the header counts: a block more or less would shift every value.
+            if (written == frameCount) return false;
+            writer.WriteBlock(DeformedPositions(), mExportOptions());
+            ++written;
+            return writer.Error().empty();
+        });
+    }
+    const std::string error = writer.Commit();
+    ReportError(error);
+    return error;
+}
+
+}  // namespace Plastivox

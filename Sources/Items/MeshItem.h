@@ -1,0 +1,199 @@
+// MeshItem.h: class Plastivox::MeshItem, the scene item that holds one polygon mesh: its kernel,
+// mesh-property attributes, deformation by child deform stacks, normals, bounding box, octree,
+// GPU buffers, ray picking and the OBJ, OBJ-sequence and MDD writers.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Core/Buffer.h"
+#include "Core/Math.h"
+#include "Core/Mesh.h"
+#include "Core/Parallel.h"
+#include "Geometry/MeshAdjacency.h"
+#include "Geometry/MeshExportOptions.h"
+#include "Geometry/MeshKernel.h"
+#include "Geometry/MeshOctree.h"
+#include "Geometry/MeshVertex.h"
+#include "Geometry/Ray.h"
+#include "Geometry/RayHit.h"
+#include "Items/AttributeKey.h"
+#include "Items/SceneItem.h"
+#include "Items/ValueKinds.h"
+#include "Shaders/WireShader.h"
+
+namespace Plastivox {
+
+class MaterialItem;
+
+// The mesh is (re)built in Update whenever "Object" changed: from a mesh file, or from one of the
+// built-in primitives "/Cone", "/Cube", "/Capsule", "/Cylinder", "/UVSphere", "/IcoSphere". Its
+// topology (triangulated) and rest positions live in the kernel; around it the item keeps eight
+// mesh-property attributes (always the last ones), flattened adjacency, per-face boxes and
+// centres, an octree and GPU buffers. Child DeformStacks are evaluated into the deformed
+// positions, which are what is shaded, drawn, boxed, picked and exported.
+//
+// The item creates its GL objects at its first draw, with a current context; everything else
+// runs without GL. GUI thread only: the per-element passes fan out to worker threads and the
+// caller waits.
+class MeshItem : public SceneItem {
+public:
+    static constexpr AttributeKey ObjectKey{"Object"};
+    static constexpr AttributeKey VertexPositionsKey{"VertexPositions"};
+    static constexpr AttributeKey VertexNormalsKey{"VertexNormals"};
+    static constexpr AttributeKey VertexColorsKey{"VertexColors"};
+    static constexpr AttributeKey FaceNormalsKey{"FaceNormals"};
+    static constexpr AttributeKey DeltaVertexPositionsKey{"DeltaVertexPositions"};
+    static constexpr AttributeKey DeformedVertexPositionsKey{"DeformedVertexPositions"};
+    static constexpr AttributeKey DeformedVertexNormalsKey{"DeformedVertexNormals"};
+    static constexpr AttributeKey DeformedFaceNormalsKey{"DeformedFaceNormals"};
+    static constexpr AttributeKey SplitNormalsKey{"SplitNormals"};
+    static constexpr AttributeKey FacetedKey{"Faceted"};
+    static constexpr AttributeKey WireframeKey{"Wireframe"};
+    static constexpr AttributeKey MaterialKey{"Material"};
+    static constexpr AttributeKey WorldCoordsCacheKey{"WorldCoordsCache"};
+    static constexpr AttributeKey RestFrameKey{"RestFrame"};
+    static constexpr AttributeKey FlipXAxisKey{"FlipXAxis"};
+    static constexpr AttributeKey FlipYAxisKey{"FlipYAxis"};
+    static constexpr AttributeKey FlipZAxisKey{"FlipZAxis"};
+
+    // Called when a mesh under a VolumetricItem changed or moved in or out of it; set by the volume
+    // code, which marks the volume's meshes dirty (null: nothing to tell).
+    static inline void (*VolumeMeshesChanged)(SceneItem& volume) = nullptr;
+
+    // Loads nothing: the mesh is built when "Object" has a path and the item is next processed.
+    MeshItem(Scene* scene, std::string name);
+    ~MeshItem() override;
+
+    bool AcceptParent(AbstractItem* oldParent, AbstractItem* newParent) override;
+    void Draw(Viewport& viewport, const Matrix4& projection, const Matrix4& camera) override;
+    ItemKind Kind() const override { return ItemKind::Mesh; }
+    // The box of the deformed positions in the item's own space.
+    Range3D GetBoundingBox() const override { return mBoundingBox; }
+    void Update() override;
+
+    // --- Neighbourhood queries and picking --------------------------------------------------------
+    // The faces touching the listed vertices / the vertices of the listed faces, each once, in
+    // order of discovery; a list of all elements (by length) gives all of them in order.
+    // Not reentrant (shared stamps).
+    IndexList GetFacesOfVertices(const IndexList& vertices);
+    IndexList GetVerticesOfFaces(const IndexList& faces);
+    // The nearest hit of a world-space ray, in the item's local space (distance measured along the
+    // local direction vector); empty when nothing is hit.
+    std::optional<RayHit> IntersectRay(Ray ray);
+
+    // --- Export --------------------------------------------------------------------------------------
+    // Each returns an empty string on success, otherwise the error (also written to the error
+    // output). A file that fails is never left half-written: it goes to a temporary file that
+    // replaces the target only when complete.
+    // The deformed mesh as OBJ, at path with its extension replaced by "obj".
+    std::string WriteObjToDisk(const std::string& path);
+    // One OBJ per frame from the start to the end frame, named path-without-extension + "_{:04}"
+    // + ".obj"; steps the animation, and restores the current frame afterwards.
+    std::string WriteObjSequence(const std::string& path);
+    // Every frame into one MDD vertex cache, at path with its extension replaced by "mdd".
+    std::string WriteMddToDisk(const std::string& path);
+
+    // --- Read access ---------------------------------------------------------------------------------
+    const MeshKernel& Kernel() const { return mKernel; }
+    std::size_t VertexCount() const { return mKernel.n_vertices(); }
+    std::size_t FaceCount() const { return mKernel.n_faces(); }
+    // Why the last load of "Object" failed (it names the file); empty after a good load.
+    const std::string& LoadError() const { return mLoadError; }
+    // The deformed positions (empty before the first load).
+    std::span<const Vector3> DeformedPositions() const;
+    const std::vector<std::uint32_t>& FaceVertices() const { return mFaceVertices; }
+    const std::vector<std::uint32_t>& FaceVertexRanges() const { return mFaceVertexRanges; }
+    const std::vector<std::uint32_t>& VertexFaces() const { return mVertexFaces; }
+    const std::vector<std::uint32_t>& VertexFaceRanges() const { return mVertexFaceRanges; }
+    const std::vector<std::uint32_t>& EdgeVertices() const { return mEdgeVertices; }
+    const std::vector<Range3D>& FaceBoxes() const { return mFaceBoxes; }
+    const std::vector<Vector3>& FaceCenters() const { return mFaceCenters; }
+    const MeshOctree& Octree() const { return mOctree; }
+    const std::vector<MeshVertex>& VertexData() const { return mVertexData; }
+    bool Wireframe() const { return mWireframe; }
+
+    // GPU objects; empty until created by the first draw or by CreateGpuObjects.
+    const Buffer& IndexBuffer() const { return mIndexBuffer; }
+    const Buffer& PerFacePerVertexNormals() const { return mPerFacePerVertexNormals; }
+    const Buffer& PerFacePerVertexTexCoords() const { return mPerFacePerVertexTexCoords; }
+    const Buffer& VertexBuffer() const { return mVertexBuffer; }
+    const Buffer& WireIndexBuffer() const { return mWireIndexBuffer; }
+    const Buffer& WireVertexBuffer() const { return mWireVertexBuffer; }
+    const Mesh& TriangleMesh() const { return mMesh; }
+    const Mesh& WireMesh() const { return mWireMesh; }
+    // Creates the GPU objects now if the last set-up has not been uploaded yet. Needs a current
+    // context; the first draw calls it.
+    void CreateGpuObjects();
+
+    // --- Shared with the deform stack, the effects, the deraro tool and the volume item ------------
+    // Raised to make the next Update evaluate the deform stacks.
+    bool mDeformNeeded = false;
+    // The vertices whose deformation and shading the next Update recomputes; empty means all.
+    IndexList mChangedVertices;
+    // Three vertex indices per triangle (a view of the face corners), renewed by every set-up.
+    std::span<const std::uint32_t> mTriangles;
+
+private:
+    void mSetupTopology();
+    void mUpdateDelta();
+    void mUpdateBoundingBox();
+    void mUpdateFaceNormals(const IndexList& faces);
+    void mUpdateVertexNormals(const IndexList& vertices);
+    void mUpdateFaceBoxes(const IndexList& faces);
+    void mUpdateVertexBuffers();
+    void mUpdateVertexBuffers(const IndexList& vertices);
+    MeshVertex mVertexRecord(std::size_t vertex) const;
+    MaterialItem* mMaterial() const;
+    bool mLoadKernel(const std::string& path, MeshKernel& kernel);
+    MeshExportOptions mExportOptions() const;
+    // Runs body(frame) for every frame of the animation range after applying it, as the frame loop
+    // does, then restores the current frame.
+    template <typename Body>
+    void mStepFrames(Body&& body);
+
+    MeshKernel mKernel;
+    Range3D mBoundingBox;
+    std::vector<MeshVertex> mVertexData;
+
+    Buffer mIndexBuffer{NoCreate};
+    Buffer mPerFacePerVertexNormals{NoCreate};
+    Buffer mPerFacePerVertexTexCoords{NoCreate};
+    Buffer mVertexBuffer{NoCreate};
+    Buffer mWireIndexBuffer{NoCreate};
+    Buffer mWireVertexBuffer{NoCreate};
+    Mesh mMesh{NoCreate};
+    Mesh mWireMesh{NoCreate};
+    WireShader mWireShader{NoCreate};
+    bool mWireframe = false;
+    // The per-triangle records of the last set-up, kept until they are uploaded.
+    std::vector<TriangleNormals> mPendingTriangleNormals;
+    std::vector<TriangleTexCoords> mPendingTriangleTexCoords;
+    bool mGpuObjectsStale = false;
+
+    std::vector<std::uint32_t> mFaceVertices;
+    std::vector<std::uint32_t> mFaceVertexRanges;
+    std::vector<std::uint32_t> mVertexFaces;
+    std::vector<std::uint32_t> mVertexFaceRanges;
+    std::vector<std::uint32_t> mEdgeVertices;
+    std::vector<Range3D> mFaceBoxes;
+    std::vector<Vector3> mFaceCenters;
+    MeshProperty3* mDeformedVertexPositions = nullptr;
+    MeshProperty3* mDeformedVertexNormals = nullptr;
+    MeshProperty3* mDeformedFaceNormals = nullptr;
+
+    VisitStamps mFaceStamps;
+    VisitStamps mVertexStamps;
+    MeshOctree mOctree;
+    std::string mLoadError;
+
+    friend class DeformStack;
+    friend class SmoothEffect;
+    friend class VertexMorphEffect;
+    friend class DeraroTool;
+    friend class VolumetricItem;
+};
+
+}  // namespace Plastivox
