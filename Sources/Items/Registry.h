@@ -112,7 +112,9 @@ public:
     static void ReactivateActiveTool();
 
     // --- Composite commands (RegistryCommands.cpp) ----------------------------------------------
-    static void AddDeformEffect(DeformEffect* effect, const bool& withReference);
+    // Takes the effect over: registers it and places it for the first selected item, or, with
+    // nothing (valid) selected, destroys it and returns false.
+    static bool AddDeformEffect(DeformEffect* effect, const bool& withReference);
     static NullItem* AddReferenceNull(DeformEffect* effect, std::string name, bool fit, float size);
     static const std::uint64_t& AddMatCapMaterial(SceneItem* mesh);
     static void AssignMaterial(const std::uint64_t& meshId, const std::uint64_t& materialId);
@@ -134,5 +136,8 @@ private:
     static inline IdSet mRequeued;              // ids queued again after their update
     static inline IdSet mDeferred;              // ids left for the next processing
 };
+
+// Places, turns and scales the effect's reference item so that it covers the effect's mesh.
+void FitToBoundingBox(DeformEffect* effect);
 
 }  // namespace Plastivox

@@ -1,0 +1,25 @@
+#include "Items/MatCapMaterialItem.h"
+
+#include "Items/Scene.h"
+
+namespace Plastivox {
+
+MatCapMaterialItem::MatCapMaterialItem(Scene* scene, std::string name)
+    : MaterialItem(scene, std::move(name), "MatCapMaterialItem") {}
+
+MatCapMaterialItem::~MatCapMaterialItem() = default;
+
+bool MatCapMaterialItem::AcceptParent(AbstractItem*, AbstractItem*) { return true; }
+
+void MatCapMaterialItem::DrawMesh(const Mesh&, Viewport&, const Matrix4&, const Matrix4&, const Matrix3&, const Matrix3&,
+                                  const Matrix4&, const Matrix4&, const Buffer&, const Buffer&) {}
+
+void MatCapMaterialItem::SetSplitNormals(const bool* split) {
+    if (split) mSplitNormals = *split;
+}
+
+void MatCapMaterialItem::SetFlatShaded(const bool* flat) {
+    if (flat) mFlatShaded = *flat;
+}
+
+}  // namespace Plastivox
