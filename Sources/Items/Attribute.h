@@ -58,6 +58,9 @@ struct Attribute {
     // otherwise nothing changes. Either way the passed value is destroyed.
     template <ValueKind K>
     Attribute& SetValue(K value);
+    // A mesh-property expression (a + (b - a) * t) is evaluated into a MeshProperty first.
+    template <MeshPropertyExpression E>
+    Attribute& SetValue(const E& expression) { return SetValue(MeshProperty<typename E::Element>(expression)); }
     // SetValue(K{payload}).
     template <ValueKind K>
     Attribute& Set(typename K::DataType payload) { return SetValue(K{std::move(payload)}); }

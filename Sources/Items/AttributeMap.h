@@ -59,6 +59,11 @@ public:
             ++mIt;
             return *this;
         }
+        BasicIterator operator++(int) {
+            BasicIterator previous = *this;
+            ++mIt;
+            return previous;
+        }
         bool operator==(const BasicIterator& other) const { return mIt == other.mIt; }
         bool operator!=(const BasicIterator& other) const { return mIt != other.mIt; }
 

@@ -8,13 +8,21 @@
 // Operands of different lengths are a caller's mistake, but they must never write outside an
 // array: the operations then work on the common prefix only and report the mismatch on the
 // error output.
+//
+// The arithmetic operators (+, -, * by a float) return lightweight expressions that are
+// evaluated in one parallel pass when they become a MeshProperty (construction or assignment),
+// so the key interpolation a + (b - a) * t reads each operand once and allocates at most the
+// result. An expression refers to its MeshProperty operands: make a MeshProperty of it before
+// those go away (do not keep one in an `auto` variable beyond the statement).
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <concepts>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 #include "Core/Parallel.h"
@@ -45,6 +53,65 @@ PropertyArray<T> ParallelClone(const T* source, std::size_t count) {
 
 template <typename T>
 struct MeshProperty;
+
+// --- Expressions --------------------------------------------------------------------------------
+// Every node has Element, Size() (the left operand's count) and operator[] (by value); elements
+// beyond a shorter right operand take the left operand's value, as if the right held zeros.
+template <typename E>
+concept MeshPropertyExpression = requires(const E& e, std::size_t i) {
+    typename E::Element;
+    requires E::IsMeshPropertyExpression;
+    { e.Size() } -> std::convertible_to<std::size_t>;
+    { e[i] } -> std::convertible_to<typename E::Element>;
+    e.ReportMismatches();
+};
+
+template <typename T>
+struct MeshPropertyOperand {
+    using Element = T;
+    static constexpr bool IsMeshPropertyExpression = true;
+    const T* Data;
+    std::size_t Count;
+    std::size_t Size() const { return Count; }
+    T operator[](std::size_t i) const { return Data[i]; }
+    void ReportMismatches() const {}
+};
+
+struct MeshPropertyPlus {
+    template <typename T>
+    T operator()(const T& a, const T& b) const { return a + b; }
+};
+struct MeshPropertyMinus {
+    template <typename T>
+    T operator()(const T& a, const T& b) const { return a - b; }
+};
+
+template <typename L, typename R, typename Op>
+struct MeshPropertyBinary {
+    using Element = typename L::Element;
+    static constexpr bool IsMeshPropertyExpression = true;
+    L Left;
+    R Right;
+    const char* Operation;
+    std::size_t Size() const { return Left.Size(); }
+    Element operator[](std::size_t i) const { return i < Right.Size() ? Op{}(Left[i], Right[i]) : Left[i]; }
+    void ReportMismatches() const {
+        Left.ReportMismatches();
+        Right.ReportMismatches();
+        if (Left.Size() != Right.Size()) ReportMeshPropertyMismatch(Operation, Left.Size(), Right.Size());
+    }
+};
+
+template <typename E>
+struct MeshPropertyScaled {
+    using Element = typename E::Element;
+    static constexpr bool IsMeshPropertyExpression = true;
+    E Inner;
+    float Scale;
+    std::size_t Size() const { return Inner.Size(); }
+    Element operator[](std::size_t i) const { return Inner[i] * Scale; }
+    void ReportMismatches() const { Inner.ReportMismatches(); }
+};
 
 template <typename T>
 struct MeshPropertyView : Value<MeshPropertyView<T>, std::span<T>> {
@@ -108,15 +175,39 @@ struct MeshProperty : Value<MeshProperty<T>, PropertyArray<T>> {
         return *this;
     }
 
-    MeshProperty operator*(const float& s) const {
-        MeshProperty result{PropertyArray<T>{typename PropertyArray<T>::NoInitTag{}, Size()}};
-        const T* a = Data.Data();
-        T* r = result.Data.Data();
-        ParallelFor(0, Size(), [=](std::size_t i) { r[i] = a[i] * s; });
-        return result;
+    // Evaluates an expression in one parallel pass into a new array.
+    template <MeshPropertyExpression E>
+        requires std::is_same_v<typename E::Element, T>
+    MeshProperty(const E& expression) : Base(mEvaluate(expression)) {}
+    // Evaluates in place when the counts match (every element reads only its own index of each
+    // operand, so the destination may be an operand); otherwise into a new array.
+    template <MeshPropertyExpression E>
+        requires std::is_same_v<typename E::Element, T>
+    MeshProperty& operator=(const E& expression) {
+        if (expression.Size() != Size()) {
+            Data = mEvaluate(expression);
+            return *this;
+        }
+        expression.ReportMismatches();
+        T* r = Data.Data();
+        ParallelForRange(0, Size(), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i != end; ++i) r[i] = expression[i];
+        });
+        return *this;
     }
-    MeshProperty operator+(const MeshProperty& other) const { return mCombine(other, "MeshProperty::operator+", +1.0f); }
-    MeshProperty operator-(const MeshProperty& other) const { return mCombine(other, "MeshProperty::operator-", -1.0f); }
+
+    MeshPropertyOperand<T> Operand() const { return {Data.Data(), Data.Size()}; }
+
+    // element i = this[i] x s
+    MeshPropertyScaled<MeshPropertyOperand<T>> operator*(const float& s) const { return {Operand(), s}; }
+    // element i = this[i] + other[i]; the count of this operand.
+    MeshPropertyBinary<MeshPropertyOperand<T>, MeshPropertyOperand<T>, MeshPropertyPlus> operator+(const MeshProperty& other) const {
+        return {Operand(), other.Operand(), "MeshProperty::operator+"};
+    }
+    // element i = this[i] - other[i]; the count of this operand.
+    MeshPropertyBinary<MeshPropertyOperand<T>, MeshPropertyOperand<T>, MeshPropertyMinus> operator-(const MeshProperty& other) const {
+        return {Operand(), other.Operand(), "MeshProperty::operator-"};
+    }
 
     MeshProperty& operator+=(const MeshProperty& other) {
         std::size_t count = Size();
@@ -172,25 +263,58 @@ struct MeshProperty : Value<MeshProperty<T>, PropertyArray<T>> {
     const T& operator[](std::size_t i) const { return Data[i]; }
 
 private:
-    MeshProperty mCombine(const MeshProperty& other, const char* operation, float sign) const {
-        const std::size_t size = Size();
-        std::size_t common = size;
-        if (other.Size() != size) {
-            ReportMeshPropertyMismatch(operation, size, other.Size());
-            common = std::min(size, other.Size());
-        }
-        MeshProperty result{PropertyArray<T>{typename PropertyArray<T>::NoInitTag{}, size}};
-        const T* a = Data.Data();
-        const T* b = other.Data.Data();
-        T* r = result.Data.Data();
-        // Elements beyond the other operand keep this operand's value, as if it held zeros there.
-        if (sign > 0.0f)
-            ParallelFor(0, size, [=](std::size_t i) { r[i] = i < common ? a[i] + b[i] : a[i]; });
-        else
-            ParallelFor(0, size, [=](std::size_t i) { r[i] = i < common ? a[i] - b[i] : a[i]; });
-        return result;
+    template <typename E>
+    static PropertyArray<T> mEvaluate(const E& expression) {
+        expression.ReportMismatches();
+        PropertyArray<T> array{typename PropertyArray<T>::NoInitTag{}, expression.Size()};
+        T* r = array.Data();
+        ParallelForRange(0, expression.Size(), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i != end; ++i) r[i] = expression[i];
+        });
+        return array;
     }
 };
+
+// --- Operators on expressions -----------------------------------------------------------------
+namespace MeshPropertyDetail {
+template <typename X>
+struct IsProperty : std::false_type {};
+template <typename T>
+struct IsProperty<MeshProperty<T>> : std::true_type {};
+
+// An expression, or a MeshProperty taken as one.
+template <typename X>
+concept Operand = MeshPropertyExpression<X> || IsProperty<X>::value;
+
+template <typename X>
+auto AsExpression(const X& x) {
+    if constexpr (IsProperty<X>::value) return x.Operand();
+    else return x;
+}
+}  // namespace MeshPropertyDetail
+
+template <MeshPropertyDetail::Operand L, MeshPropertyDetail::Operand R>
+    requires(MeshPropertyExpression<L> || MeshPropertyExpression<R>)
+auto operator+(const L& left, const R& right) {
+    using LE = decltype(MeshPropertyDetail::AsExpression(left));
+    using RE = decltype(MeshPropertyDetail::AsExpression(right));
+    return MeshPropertyBinary<LE, RE, MeshPropertyPlus>{MeshPropertyDetail::AsExpression(left),
+                                                        MeshPropertyDetail::AsExpression(right), "MeshProperty::operator+"};
+}
+
+template <MeshPropertyDetail::Operand L, MeshPropertyDetail::Operand R>
+    requires(MeshPropertyExpression<L> || MeshPropertyExpression<R>)
+auto operator-(const L& left, const R& right) {
+    using LE = decltype(MeshPropertyDetail::AsExpression(left));
+    using RE = decltype(MeshPropertyDetail::AsExpression(right));
+    return MeshPropertyBinary<LE, RE, MeshPropertyMinus>{MeshPropertyDetail::AsExpression(left),
+                                                         MeshPropertyDetail::AsExpression(right), "MeshProperty::operator-"};
+}
+
+template <MeshPropertyExpression E>
+MeshPropertyScaled<E> operator*(const E& expression, const float& s) {
+    return {expression, s};
+}
 
 template <typename T>
 MeshPropertyView<T>& MeshPropertyView<T>::operator=(const MeshProperty<T>& property) {

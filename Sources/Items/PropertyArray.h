@@ -10,6 +10,17 @@
 
 namespace Plastivox {
 
+// Large blocks of recently released arrays, kept for the next array of the same byte size.
+// Undo entries, keyframes and interpolations allocate and release arrays of one mesh's size
+// over and over; reusing a block skips the page faults of fresh memory, which cost more than
+// the parallel copy that fills it. At most a few blocks are kept. Thread-safe.
+namespace PropertyArrayPool {
+void* Acquire(std::size_t bytes);
+void Release(void* block, std::size_t bytes);
+// Frees every kept block.
+void Trim();
+}  // namespace PropertyArrayPool
+
 // Move-only. A null deleter means the default deallocation. The elements are plain vectors
 // (Vector3, Vector2, copied bytewise): arrays of millions of elements are filled by parallel
 // loops, so allocation leaves them uninitialised and the caller writes every element.
@@ -24,7 +35,7 @@ public:
     PropertyArray() = default;
     // size elements, not initialised.
     PropertyArray(NoInitTag, std::size_t size) : mSize{size} {
-        if (size) mData = static_cast<T*>(::operator new(size * sizeof(T), std::align_val_t{alignof(T) < 16 ? 16 : alignof(T)}));
+        if (size) mData = static_cast<T*>(PropertyArrayPool::Acquire(size * sizeof(T)));
     }
     // size elements, value-initialised.
     explicit PropertyArray(std::size_t size) : PropertyArray(NoInitTag{}, size) {
@@ -64,7 +75,7 @@ private:
     void mRelease() {
         if (!mData) return;
         if (mDeleter) mDeleter(mData, mSize);
-        else ::operator delete(mData, std::align_val_t{alignof(T) < 16 ? 16 : alignof(T)});
+        else PropertyArrayPool::Release(mData, mSize * sizeof(T));
         mData = nullptr;
         mSize = 0;
     }

@@ -148,6 +148,18 @@ TEST_F(AttributeWriteTest, SetValueOfTheRightKindFlagsAndQueuesTheOwnerOnce) {
     EXPECT_EQ(Registry::ChangeQueue.size(), 1u);
 }
 
+TEST_F(AttributeWriteTest, SetValueTakesAnInterpolatedMeshProperty) {
+    SceneTest::TestItem* item = AddItem("Item");
+    Attribute& uv = item->Attributes().Add(AttributeKey{"UV"}, Attribute(MeshProperty2{3}));
+    Registry::ProcessChanges();
+    MeshProperty2 a{3}, b{3};
+    b[2] = Vector2{4.0f};
+    uv.SetValue(a + (b - a) * 0.5f);
+    EXPECT_EQ(uv.Get<MeshProperty2>()[2], Vector2{2.0f});
+    EXPECT_TRUE(uv.Changed);
+    EXPECT_TRUE(Registry::ChangeQueue.contains(item->Id));
+}
+
 TEST_F(AttributeWriteTest, SetValueOfAnotherKindChangesNothing) {
     SceneTest::TestItem* item = AddItem("Item");
     Registry::ProcessChanges();

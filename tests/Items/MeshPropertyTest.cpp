@@ -75,9 +75,9 @@ TYPED_TEST(MeshPropertyTest, ViewsCopyIntoAndOutOfTheirArray) {
 TYPED_TEST(MeshPropertyTest, Arithmetic) {
     const auto a = Ramp<TypeParam>(100);
     const auto b = Ramp<TypeParam>(100, 2.0f);
-    const auto sum = a + b;
-    const auto difference = b - a;
-    const auto scaled = a * 0.5f;
+    const MeshProperty<TypeParam> sum = a + b;
+    const MeshProperty<TypeParam> difference = b - a;
+    const MeshProperty<TypeParam> scaled = a * 0.5f;
     for (std::size_t i = 0; i != 100; ++i) {
         EXPECT_EQ(sum[i], TypeParam{3.0f * static_cast<float>(i)});
         EXPECT_EQ(difference[i], TypeParam{static_cast<float>(i)});
@@ -90,16 +90,27 @@ TYPED_TEST(MeshPropertyTest, Arithmetic) {
     accumulated *= 0.0f;
     EXPECT_TRUE(std::all_of(accumulated.Data.begin(), accumulated.Data.end(), [](const TypeParam& v) { return v == TypeParam{0.0f}; }));
     // The interpolation the animation tracks run: a + (b - a) * t.
-    const auto halfway = a + (b - a) * 0.5f;
+    const MeshProperty<TypeParam> halfway = a + (b - a) * 0.5f;
     EXPECT_EQ(halfway[10], TypeParam{15.0f});
+    // Assigned to one of its own operands, element by element in place.
+    auto target = a;
+    const TypeParam* storage = target.Data.Data();
+    target = target + (b - target) * 0.5f;
+    EXPECT_EQ(target.Data.Data(), storage);
+    EXPECT_EQ(target[10], TypeParam{15.0f});
+    // Into a property of another count: a new array of the expression's count.
+    MeshProperty<TypeParam> small{2};
+    small = a - b;
+    ASSERT_EQ(small.Size(), 100u);
+    EXPECT_EQ(small[4], TypeParam{-4.0f});
 }
 
 TYPED_TEST(MeshPropertyTest, MismatchedLengthsStayInBoundsAndReport) {
     const auto longer = Ramp<TypeParam>(8);
     const auto shorter = Ramp<TypeParam>(3, 10.0f);
     ::testing::internal::CaptureStderr();
-    const auto sum = longer + shorter;
-    const auto shortSum = shorter + longer;
+    const MeshProperty<TypeParam> sum = longer + shorter;
+    const MeshProperty<TypeParam> shortSum = shorter + longer;
     auto accumulated = shorter;
     accumulated += longer;
     std::vector<TypeParam> kernel(5, TypeParam{1.0f});
