@@ -91,7 +91,7 @@ void CapsuleOutline::mCreateGLObjects() {
     mUploadPending = false;
 }
 
-void CapsuleOutline::Draw() {
+void CapsuleOutline::Draw(const ShaderProgram& shader) {
     if (mMesh.Id() == 0) {
         mCreateGLObjects();
     } else if (mUploadPending) {
@@ -100,7 +100,7 @@ void CapsuleOutline::Draw() {
         mUploadPending = false;
     }
     mMesh.SetCount(static_cast<GLsizei>(DrawnIndexCount()));
-    mMesh.Draw();
+    shader.Draw(mMesh);
 }
 
 }  // namespace Plastivox

@@ -9,6 +9,7 @@
 #include "Core/Buffer.h"
 #include "Core/Math.h"
 #include "Core/Mesh.h"
+#include "Core/ShaderProgram.h"
 
 namespace Plastivox {
 
@@ -55,9 +56,9 @@ public:
         return static_cast<std::uint32_t>(mKind == Kind::Tangent ? TangentIndexCount : ArcIndexCount);
     }
 
-    // Draws the outline as lines with the program in use, uploading the points when a build
-    // changed them. The first call makes the GL objects; it needs a current context.
-    void Draw();
+    // Draws the outline as lines with `shader`, uploading the points when a build changed them.
+    // The first call makes the GL objects; it needs a current context.
+    void Draw(const ShaderProgram& shader);
 
 private:
     void mCreateGLObjects();
