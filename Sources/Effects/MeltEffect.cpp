@@ -7,10 +7,12 @@
 
 namespace Plastivox {
 
-MeltEffect::Frame MeltEffect::MakeFrame(const Matrix4& meshTransformation, const Matrix4& referenceTransformation,
+MeltEffect::Frame MeltEffect::MakeFrame(const Matrix4& meshTransformation, const Matrix4* referenceTransformation,
                                         float expansion, float falloff, const Vector3& effectScale) {
     Frame frame;
-    frame.A = meshTransformation * Math::Inverted(referenceTransformation);
+    // Without a reference item the frame is the mesh's own: the identity, taken exactly so that
+    // points that should stay do not move by rounding.
+    if (referenceTransformation) frame.A = meshTransformation * Math::Inverted(*referenceTransformation);
     frame.B = Math::Inverted(frame.A);
     const Matrix4 scaling = Math::Scaling(Vector3{expansion * effectScale.x, effectScale.y, expansion * effectScale.z});
     frame.G = frame.A * scaling;
@@ -18,8 +20,9 @@ MeltEffect::Frame MeltEffect::MakeFrame(const Matrix4& meshTransformation, const
     frame.Falloff = falloff;
     // A singular mesh or reference matrix leaves infinities in A or B, and every vertex would
     // become NaN.
-    frame.Active = IsInvertible(meshTransformation) && IsInvertible(referenceTransformation) && IsInvertible(frame.A) &&
-                   !std::isnan(falloff);
+    const bool frameExists = !referenceTransformation || (IsInvertible(meshTransformation) &&
+                                                          IsInvertible(*referenceTransformation) && IsInvertible(frame.A));
+    frame.Active = frameExists && !std::isnan(falloff);
     return frame;
 }
 
@@ -51,7 +54,9 @@ void MeltEffect::Start() {
     mFalloffEase = mAttributes.Get(FalloffEaseKey).Get<Float>();
     mEffectScale = Vector3{mAttributes.Get(ScaleXKey).Get<Float>(), mAttributes.Get(ScaleYKey).Get<Float>(),
                            mAttributes.Get(ScaleZKey).Get<Float>()};
-    mFrame = MakeFrame(GetMeshTransformation(), GetFrameTransformation(), mExpansion,
+    const SceneItem* reference = GetReferenceItem();
+    const Matrix4 referenceTransformation = reference ? reference->AbsoluteTransformation() : Matrix4{1.0f};
+    mFrame = MakeFrame(GetMeshTransformation(), reference ? &referenceTransformation : nullptr, mExpansion,
                        mAttributes.Get(FalloffKey).Get<Float>(), mEffectScale);
     if (!GetMesh()) mFrame.Active = false;
 }

@@ -31,9 +31,9 @@ public:
         bool Active = true;
     };
 
-    // The frame for the mesh's and the reference item's absolute transformations (the mesh's
-    // own when there is no reference), "Expansion", "Falloff" and the effect's own scale.
-    static Frame MakeFrame(const Matrix4& meshTransformation, const Matrix4& referenceTransformation, float expansion,
+    // The frame for the mesh's and the reference item's absolute transformations (null: no
+    // reference item, the mesh's own frame), "Expansion", "Falloff" and the effect's own scale.
+    static Frame MakeFrame(const Matrix4& meshTransformation, const Matrix4* referenceTransformation, float expansion,
                            float falloff, const Vector3& effectScale);
     // The displacement of a mesh-local point. A falloff of 0 (allowed by the editor) or less is a
     // step: points above the base plane keep their place, points on or below it melt fully.

@@ -12,17 +12,6 @@
 
 namespace Plastivox {
 
-bool SpherifyEffect::MakeMatrices(const Matrix4& meshTransformation, const Matrix4& frameTransformation, float radius,
-                                  const Vector3& size, Matrix4& scale, Matrix4& localToMesh, Matrix4& meshToLocal) {
-    scale = Math::Scaling(radius * size);
-    localToMesh = Math::Inverted(meshTransformation) * frameTransformation * scale;
-    meshToLocal = Math::Inverted(localToMesh);
-    // A zero radius or size, or a zero scale on either item, makes localToMesh singular and its
-    // inverse infinite; no vertex has a place in unit space then.
-    return radius != 0.0f && IsInvertible(meshTransformation) && IsInvertible(frameTransformation) &&
-           IsInvertible(localToMesh);
-}
-
 Vector3 SpherifyEffect::Displacement(const Matrix4& localToMesh, const Matrix4& meshToLocal, float strength,
                                      const Vector3& p) {
     Vector3 q = Math::TransformPoint(meshToLocal, p);
@@ -80,9 +69,10 @@ void SpherifyEffect::Start() {
     const Vector3 size{mAttributes.Get(SizeXKey).Get<Float>(), mAttributes.Get(SizeYKey).Get<Float>(),
                        mAttributes.Get(SizeZKey).Get<Float>()};
     mStrength = mAttributes.Get(StrengthKey).Get<Float>();
-    mActive = MakeMatrices(GetMeshTransformation(), GetFrameTransformation(), radius, size, mScale, mLocalToMesh,
-                           mMeshToLocal) &&
-              GetMesh() != nullptr;
+    mScale = Math::Scaling(radius * size);
+    // A zero radius or size, or a zero scale on the mesh or the reference item, leaves no unit
+    // space to measure vertices in: nothing moves then.
+    mActive = GetMesh() != nullptr && radius != 0.0f && ComputeFrame(mLocalToMesh, mMeshToLocal, mScale);
     mRebuildGizmo();
 }
 

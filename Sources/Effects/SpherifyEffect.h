@@ -30,12 +30,6 @@ public:
     static constexpr AttributeKey DrawGizmoKey{"Draw Gizmo"};
     static constexpr const char* GizmoShapeName = "Ellipsoid";
 
-    // The matrices of one evaluation for the mesh's and the frame item's absolute
-    // transformations: scale = scaling(radius x size), localToMesh = inverse(mesh) x frame x
-    // scale and meshToLocal its inverse. False when the ellipsoid's unit space does not exist (a
-    // "Radius" or size of 0, a zero scale on the mesh or the reference item): nothing moves then.
-    static bool MakeMatrices(const Matrix4& meshTransformation, const Matrix4& frameTransformation, float radius,
-                             const Vector3& size, Matrix4& scale, Matrix4& localToMesh, Matrix4& meshToLocal);
     // The displacement of a mesh-local point. Outside the ellipsoid it is exactly zero. A vertex
     // at the centre has no direction to move in and stays where it is.
     static Vector3 Displacement(const Matrix4& localToMesh, const Matrix4& meshToLocal, float strength, const Vector3& p);
@@ -63,7 +57,8 @@ private:
     Matrix4 mLocalToMesh{1.0f};
     Matrix4 mMeshToLocal{1.0f};
     Matrix4 mScale{1.0f};
-    // Read once per evaluation, for the worker threads.
+    // Read once per evaluation, for the worker threads. Inactive: no mesh, "Radius" 0 or a
+    // degenerate frame.
     float mStrength = 0.0f;
     bool mActive = false;
 };
