@@ -73,6 +73,56 @@ std::string ReadMeshFile(const std::string& path, MeshKernel& kernel) {
     return {};
 }
 
+void TriangulateKeepingCorners(MeshKernel& kernel) {
+    bool polygons = false;
+    for (const auto face : kernel.faces())
+        if (kernel.valence(face) > 3) {
+            polygons = true;
+            break;
+        }
+    const bool corners = kernel.has_halfedge_texcoords2D() || kernel.has_halfedge_normals();
+    if (!polygons || !corners) {
+        kernel.triangulate();
+        return;
+    }
+
+    struct Corner {
+        int Vertex;
+        Vector2 TexCoord;
+        Vector3 Normal;
+    };
+    // New faces copy the face properties of the polygon they are cut from, this one included.
+    OpenMesh::FPropHandleT<int> origin;
+    kernel.add_property(origin);
+    std::vector<std::size_t> offsets{0};
+    std::vector<Corner> recorded;
+    for (const auto face : kernel.faces()) {
+        kernel.property(origin, face) = face.idx();
+        for (const auto halfedge : kernel.fh_range(face))
+            recorded.push_back({kernel.to_vertex_handle(halfedge).idx(),
+                                kernel.has_halfedge_texcoords2D() ? kernel.texcoord2D(halfedge) : Vector2{0.0f},
+                                kernel.has_halfedge_normals() ? kernel.normal(halfedge) : Vector3{0.0f}});
+        offsets.push_back(recorded.size());
+    }
+
+    kernel.triangulate();
+
+    for (const auto face : kernel.faces()) {
+        const auto polygon = static_cast<std::size_t>(kernel.property(origin, face));
+        if (polygon + 1 >= offsets.size()) continue;
+        for (const auto halfedge : kernel.fh_range(face)) {
+            const int vertex = kernel.to_vertex_handle(halfedge).idx();
+            for (std::size_t i = offsets[polygon]; i != offsets[polygon + 1]; ++i) {
+                if (recorded[i].Vertex != vertex) continue;
+                if (kernel.has_halfedge_texcoords2D()) kernel.set_texcoord2D(halfedge, recorded[i].TexCoord);
+                if (kernel.has_halfedge_normals()) kernel.set_normal(halfedge, recorded[i].Normal);
+                break;
+            }
+        }
+    }
+    kernel.remove_property(origin);
+}
+
 std::size_t ToMeshKernel(MeshKernel& kernel, MeshData meshData) {
     std::vector<MeshKernel::VertexHandle> handles;
     handles.reserve(meshData.Positions.size());

@@ -73,6 +73,12 @@ struct MeshKernel : OpenMesh::PolyMesh_ArrayKernelT<MeshKernelTraits<float>> {};
 // A property added here is zero-filled.
 void RequestMeshProperties(MeshKernel& kernel);
 
+// Triangulates every face like OpenMesh's triangulate(), then gives every corner back the
+// halfedge normal and texture coordinates its vertex had in the polygon it came from. OpenMesh
+// copies a neighbouring corner's values onto one side of each edge it inserts, which would
+// misplace the texture and the normals of every polygon with more than three corners.
+void TriangulateKeepingCorners(MeshKernel& kernel);
+
 // Reads a mesh file (any format whose reader is registered, see RegisterMeshReaders) into
 // `kernel`: the kernel is cleared, the standard properties requested, and the normals and
 // per-face texture coordinates the file carries are read into them. Returns an empty string on

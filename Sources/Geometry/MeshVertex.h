@@ -14,6 +14,8 @@ struct MeshVertex {
     Vector4 Position{0.0f};
     Vector4 Normal{0.0f};
     Vector4 Color{0.0f};
+
+    bool operator==(const MeshVertex&) const = default;
 };
 static_assert(sizeof(MeshVertex) == 48);
 

@@ -202,7 +202,7 @@ void MeshItem::mUpdateBoundingBox() {
 
 void MeshItem::mSetupTopology() {
     RequestMeshProperties(mKernel);
-    mKernel.triangulate();
+    TriangulateKeepingCorners(mKernel);
     const std::size_t vertexCount = mKernel.n_vertices(), faceCount = mKernel.n_faces();
 
     for (const AttributeKey& key : {VertexPositionsKey, DeltaVertexPositionsKey, DeformedVertexPositionsKey,

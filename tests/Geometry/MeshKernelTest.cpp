@@ -158,3 +158,20 @@ TEST(MeshKernelTest, AssignmentCopiesEverything) {
     EXPECT_EQ(copy.n_vertices(), 0u);
     EXPECT_EQ(copy.n_faces(), 0u);
 }
+
+TEST(MeshKernelTest, TriangulationKeepsEveryCornersTextureCoordinates) {
+    // Plain OpenMesh triangulation copies a neighbouring corner's values onto the new edges, which
+    // shifts the texture of every quad; each corner must keep what the file gave its vertex.
+    MeshKernel kernel;
+    ASSERT_EQ(ReadMeshFile(Plastivox::Test::DataFile("QuadPlane.obj"), kernel), "");
+    TriangulateKeepingCorners(kernel);
+    EXPECT_EQ(kernel.n_faces(), 4u);
+    for (const auto face : kernel.faces()) {
+        EXPECT_EQ(kernel.valence(face), 3u);
+        for (const auto halfedge : kernel.fh_range(face)) {
+            const Vector3 p = kernel.point(kernel.to_vertex_handle(halfedge));
+            EXPECT_EQ(kernel.texcoord2D(halfedge), (Vector2{p.x / 2.0f, p.y})) << "face " << face.idx();
+            EXPECT_EQ(kernel.normal(halfedge), (Vector3{0, 0, 1}));
+        }
+    }
+}

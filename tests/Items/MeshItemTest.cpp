@@ -11,6 +11,7 @@
 #include "Items/Registry.h"
 #include "Items/Scene.h"
 #include "Support/TestFiles.h"
+#include "Tools/DeraroToolState.h"
 
 using namespace Plastivox;
 
@@ -318,4 +319,21 @@ TEST_F(MeshItemTest, MddExport) {
     player.SetPlaybackFps(0);
     EXPECT_NE(mesh->WriteMddToDisk((dir / "zero").string()), "");
     EXPECT_FALSE(std::filesystem::exists(dir / "zero.mdd"));
+}
+
+TEST_F(MeshItemTest, DeraroModeRefitsTheOctree) {
+    MeshItem* mesh = AddMesh("/IcoSphere");
+    DeraroModeActive = true;
+    Attribute& rest = mesh->Attributes().Get(MeshItem::VertexPositionsKey);
+    rest.Get<MeshPropertyView3>()[0] *= 4.0f;
+    mesh->mChangedVertices = {0};
+    mesh->mDeformNeeded = true;
+    Registry::SetDirty(mesh->Id);
+    Registry::ProcessChanges();
+    DeraroModeActive = false;
+    // A ray at the pulled-out vertex now hits the mesh far from the unit sphere.
+    const Vector3 tip = mesh->DeformedPositions()[0];
+    const auto hit = mesh->IntersectRay({tip * 2.0f, -tip});
+    ASSERT_TRUE(hit);
+    EXPECT_GT(glm::length(hit->Position), 2.0f);
 }
