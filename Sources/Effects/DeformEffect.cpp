@@ -26,6 +26,9 @@ bool DeformEffect::AcceptParent(AbstractItem* oldParent, AbstractItem* newParent
 }
 
 void DeformEffect::Update() {
+    // The stack is queued explicitly: when it (and its mesh) was already processed in this pass,
+    // before this effect or its reference item, it must evaluate once more with what changed.
+    if (DeformStack* stack = GetStack()) Registry::SetDirty(stack->Id);
     Attribute* reference = mAttributes.Find(ReferenceItemKey);
     if (!reference || !reference->Changed) return;
     const std::uint64_t* id = reference->GetIf<ItemId>();
@@ -39,6 +42,9 @@ void DeformEffect::Update() {
     if (auto* item = dynamic_cast<SceneItem*>(Registry::Find(*id))) {
         mReferenceItem = item;
         mReferenceId = *id;
+        // However the id got here (the editor, a file, undo), moving the item must re-evaluate
+        // this effect, and deleting it must set the record back to 0.
+        Registry::AddReference(*id, reference);
     }
 }
 
@@ -58,7 +64,15 @@ MeshItem* DeformEffect::GetMesh() const {
 }
 
 SceneItem* DeformEffect::GetReferenceItem() const {
-    // A deleted item has left the registry; its address is only compared.
+    // Resolved from the attribute at each use as well: the mesh may evaluate its stacks before
+    // this effect's own update has run in the same processing, and must not work with the item
+    // named before the edit.
+    const Attribute* reference = mAttributes.Find(ReferenceItemKey);
+    const std::uint64_t* id = reference ? reference->GetIf<ItemId>() : nullptr;
+    if (!id || *id == 0) return nullptr;
+    if (SceneItem* item = Registry::FindSceneItem(*id)) return item;
+    // An id that names no item keeps the previous reference, while that still exists; a deleted
+    // item has left the registry and its address is only compared.
     if (!mReferenceItem || mReferenceId == 0) return nullptr;
     return Registry::FindSceneItem(mReferenceId) == mReferenceItem ? mReferenceItem : nullptr;
 }

@@ -76,7 +76,12 @@ bool DeformStack::CanDelete() const {
 }
 
 void DeformStack::Update() {
-    if (mMesh) mMesh->mDeformNeeded = true;
+    if (!mMesh) return;
+    mMesh->mDeformNeeded = true;
+    // Queued explicitly rather than only as the parent: when the mesh was already processed in
+    // this pass (edited together with this stack or one of its effects), it is updated once more
+    // instead of keeping a result computed before the edit.
+    Registry::SetDirty(mMesh->Id);
 }
 
 void DeformStack::mRebuildArrays(std::size_t count) {

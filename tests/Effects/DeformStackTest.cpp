@@ -1,0 +1,302 @@
+// Tests of DeformStack: binding, summed and chained evaluation, influence, disabled effects, the
+// changed-vertex list, arrays that follow their mesh, and stacks on several meshes.
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "Effects/DeformStack.h"
+#include "Effects/EffectsFixture.h"
+#include "Items/NullItem.h"
+
+namespace Plastivox::Test {
+namespace {
+
+const Vector3 kShift{1.0f, 0.0f, 0.0f};
+Vector3 Shift(const Vector3&) { return kShift; }
+Vector3 Double(const Vector3& p) { return p; }  // moves a point to twice its position
+
+void ExpectNear(const Vector3& actual, const Vector3& expected, const char* what, std::size_t i) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what << " " << i;
+    EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what << " " << i;
+    EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what << " " << i;
+}
+
+using DeformStackTest = EffectsTest;
+
+TEST_F(DeformStackTest, BindingAddsHiddenZeroArraysOfTheMeshVertexCount) {
+    MeshItem* mesh = AddMesh();
+    auto* stack = new DeformStack(Root(), "Deform Stack");
+    Registry::AddItem(stack, false);
+    EXPECT_EQ(stack->Name, "Deform Stack (1)");
+    EXPECT_EQ(stack->mMesh, nullptr);
+    EXPECT_EQ(stack->GetDeltaVertexPositions(), nullptr);
+
+    ASSERT_TRUE(Registry::Reparent(stack, mesh));
+    EXPECT_EQ(stack->mMesh, mesh);
+    EXPECT_TRUE(mesh->mDeformNeeded);
+    ASSERT_EQ(stack->VertexCount(), 24u);
+    for (const AttributeKey* key : {&DeformStack::DeltaVertexPositionsKey, &DeformStack::DeformedVertexPositionsKey}) {
+        const Attribute& record = stack->Attributes().Get(*key);
+        EXPECT_TRUE(record.Hidden);
+        const MeshProperty3& array = record.Value.Get<MeshProperty3>();
+        for (std::size_t i = 0; i != array.Size(); ++i) EXPECT_EQ(array[i], Vector3{0.0f});
+    }
+    // Order: the transform attributes, "UsePreviousDeforms", then the two arrays.
+    std::vector<std::string> visible;
+    for (const Attribute& record : stack->Attributes())
+        if (!record.Hidden) visible.push_back(record.Name);
+    EXPECT_EQ(visible, std::vector<std::string>{"UsePreviousDeforms"});
+}
+
+TEST_F(DeformStackTest, MovedAnywhereButUnderAMeshIsRefusedAndTheOldMeshStillFlagged) {
+    MeshItem* mesh = AddMesh();
+    DeformStack* stack = AddStack(mesh);
+    auto* null = new NullItem(Root(), "Null", Color4{1.0f}, Color4{1.0f});
+    Registry::AddItem(null, false);
+    Registry::ProcessChanges();
+    ASSERT_FALSE(mesh->mDeformNeeded);
+
+    EXPECT_FALSE(Registry::Reparent(stack, Root()));
+    EXPECT_TRUE(mesh->mDeformNeeded);
+    EXPECT_FALSE(Registry::Reparent(stack, null));
+    EXPECT_EQ(stack->GetParent(), mesh);
+    EXPECT_EQ(stack->mMesh, mesh);
+    // Onto its current parent: accepted, nothing changes.
+    EXPECT_TRUE(stack->AcceptParent(mesh, mesh));
+}
+
+TEST_F(DeformStackTest, RebindingKeepsArraysOfTheSameCountAndRebuildsOthers) {
+    MeshItem* first = AddMesh("/Cube", "First");
+    MeshItem* second = AddMesh("/Cube", "Second");
+    MeshItem* sphere = AddMesh("/IcoSphere", "Sphere");
+    DeformStack* stack = AddStack(first);
+    TestEffect* effect = AddTestEffect(stack, Shift);
+    Registry::ProcessChanges();
+    const Vector3* before = stack->GetDeltaVertexPositions()->Data.Data();
+    ASSERT_EQ((*stack->GetDeltaVertexPositions())[0], kShift);
+
+    ASSERT_TRUE(Registry::Reparent(stack, second));
+    EXPECT_EQ(stack->mMesh, second);
+    EXPECT_EQ(stack->GetDeltaVertexPositions()->Data.Data(), before);
+    EXPECT_EQ((*stack->GetDeltaVertexPositions())[0], kShift);
+    EXPECT_EQ(Registry::ChangeQueue.count(effect->Id), 0u);
+    Registry::ProcessChanges();
+    ExpectNear(Deformed(first)[0], Rest(first)[0], "first mesh without the stack", 0);
+
+    ASSERT_TRUE(Registry::Reparent(stack, sphere));
+    ASSERT_EQ(stack->VertexCount(), sphere->VertexCount());
+    EXPECT_NE(sphere->VertexCount(), 24u);
+    EXPECT_EQ((*stack->GetDeltaVertexPositions())[0], Vector3{0.0f});
+    EXPECT_EQ(Registry::ChangeQueue.count(effect->Id), 1u);
+    EXPECT_EQ(effect->VertexCount, sphere->VertexCount());
+    Registry::ProcessChanges();
+    for (std::size_t i = 0; i != sphere->VertexCount(); ++i) ExpectNear(Deformed(sphere)[i], Rest(sphere)[i] + kShift, "sphere", i);
+}
+
+TEST_F(DeformStackTest, SummedEffectsSeeTheRestPositionsChainedOnesTheMovedPositions) {
+    for (const bool chained : {false, true}) {
+        SCOPED_TRACE(chained ? "chained" : "summed");
+        MeshItem* mesh = AddMesh();
+        DeformStack* stack = AddStack(mesh);
+        stack->Attributes().Get(DeformStack::UsePreviousDeformsKey).Set<Boolean>(chained);
+        AddTestEffect(stack, Shift);
+        AddTestEffect(stack, Double);
+        Registry::ProcessChanges();
+        for (std::size_t i = 0; i != 24; ++i) {
+            const Vector3 rest = Rest(mesh)[i];
+            // Summed: shift + rest. Chained: the second doubles the shifted point.
+            const Vector3 expected = chained ? 2.0f * (rest + kShift) : rest + kShift + rest;
+            ExpectNear(Deformed(mesh)[i], expected, "deformed", i);
+            ExpectNear((*stack->GetDeltaVertexPositions())[i], expected - rest, "delta", i);
+        }
+    }
+}
+
+TEST_F(DeformStackTest, InfluenceWeightsTheDisplacementWithoutBounds) {
+    struct Case {
+        const char* Name;
+        float Influence;
+        float Expected;  // x displacement of a shift by 1
+    };
+    const Case cases[] = {{"zero", 0.0f, 0.0f}, {"inverted", -1.0f, -1.0f}, {"amplified", 2.0f, 2.0f},
+                          {"not a number", std::numeric_limits<float>::quiet_NaN(), 0.0f},
+                          {"infinite", std::numeric_limits<float>::infinity(), 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MeshItem* mesh = AddMesh();
+        DeformStack* stack = AddStack(mesh);
+        TestEffect* effect = AddTestEffect(stack, Shift);
+        Registry::ProcessChanges();
+        effect->Starts = effect->Finishes = 0;
+        effect->Deforms = 0;
+        SetFloat(effect, EffectItem::InfluenceKey, c.Influence);
+        Registry::ProcessChanges();
+        // One evaluation per edit; even without a contribution the effect is started, run over
+        // every vertex and finished.
+        EXPECT_EQ(effect->Starts, 1);
+        EXPECT_EQ(effect->Finishes, 1);
+        EXPECT_EQ(effect->Deforms.load(), 24);
+        for (std::size_t i = 0; i != 24; ++i)
+            ExpectNear(Deformed(mesh)[i], Rest(mesh)[i] + Vector3{c.Expected, 0.0f, 0.0f}, "deformed", i);
+    }
+}
+
+TEST_F(DeformStackTest, NonFiniteDisplacementsContributeNothing) {
+    MeshItem* mesh = AddMesh();
+    DeformStack* stack = AddStack(mesh);
+    AddTestEffect(stack, [](const Vector3& p) {
+        return p.x > 0.0f ? Vector3{std::numeric_limits<float>::quiet_NaN()} : Vector3{std::numeric_limits<float>::infinity()};
+    });
+    AddTestEffect(stack, Shift);
+    Registry::ProcessChanges();
+    for (std::size_t i = 0; i != 24; ++i) ExpectNear(Deformed(mesh)[i], Rest(mesh)[i] + kShift, "deformed", i);
+}
+
+TEST_F(DeformStackTest, ADisabledEffectIsNeitherStartedNorRun) {
+    MeshItem* mesh = AddMesh();
+    DeformStack* stack = AddStack(mesh);
+    TestEffect* disabled = AddTestEffect(stack, Double);
+    AddTestEffect(stack, Shift);
+    Registry::ToggleDisabled(disabled->Id);
+    Registry::ProcessChanges();
+    EXPECT_EQ(disabled->Starts, 0);
+    EXPECT_EQ(disabled->Deforms.load(), 0);
+    EXPECT_EQ(disabled->Finishes, 0);
+    for (std::size_t i = 0; i != 24; ++i) ExpectNear(Deformed(mesh)[i], Rest(mesh)[i] + kShift, "deformed", i);
+}
+
+TEST_F(DeformStackTest, NoEnabledEffectGivesZeroDeltaAndGathersOnlyWhenChained) {
+    for (const bool chained : {false, true}) {
+        SCOPED_TRACE(chained ? "chained" : "summed");
+        MeshItem* mesh = AddMesh();
+        DeformStack* stack = AddStack(mesh);
+        stack->Attributes().Get(DeformStack::UsePreviousDeformsKey).Set<Boolean>(chained);
+        Registry::ToggleDisabled(AddTestEffect(stack, Shift)->Id);
+        Registry::ProcessChanges();
+        mesh->mChangedVertices.clear();
+        stack->Evaluate();
+        for (std::size_t i = 0; i != 24; ++i) EXPECT_EQ((*stack->GetDeltaVertexPositions())[i], Vector3{0.0f});
+        IndexList all(24);
+        std::iota(all.begin(), all.end(), 0u);
+        EXPECT_EQ(mesh->mChangedVertices, chained ? all : IndexList{});
+    }
+}
+
+TEST_F(DeformStackTest, AnEmptyChangedListIsFilledWithEveryIndexInOrder) {
+    MeshItem* mesh = AddMesh();
+    DeformStack* stack = AddStack(mesh);
+    stack->Attributes().Get(DeformStack::UsePreviousDeformsKey).Set<Boolean>(false);
+    AddTestEffect(stack, Shift);
+    Registry::ProcessChanges();
+    ASSERT_TRUE(mesh->mChangedVertices.empty());  // the mesh's refresh emptied it again
+    stack->Evaluate();
+    IndexList all(24);
+    std::iota(all.begin(), all.end(), 0u);
+    EXPECT_EQ(mesh->mChangedVertices, all);
+}
+
+TEST_F(DeformStackTest, AChangedListRecomputesOnlyItsVerticesEachOnce) {
+    for (const bool chained : {false, true}) {
+        SCOPED_TRACE(chained ? "chained" : "summed");
+        MeshItem* mesh = AddMesh();
+        DeformStack* stack = AddStack(mesh);
+        stack->Attributes().Get(DeformStack::UsePreviousDeformsKey).Set<Boolean>(chained);
+        TestEffect* effect = AddTestEffect(stack, Shift);
+        Registry::ProcessChanges();
+
+        effect->Function = [](const Vector3&) { return Vector3{0.0f, 2.0f, 0.0f}; };
+        effect->Deforms = 0;
+        // A repeated index and one past the mesh, as a stroke merging its vertices may leave.
+        mesh->mChangedVertices = {3, 5, 3, 99, 5};
+        Registry::SetDirty(effect->Id);
+        Registry::ProcessChanges();
+        EXPECT_EQ(effect->Deforms.load(), 2);
+        for (std::size_t i = 0; i != 24; ++i) {
+            const bool listed = i == 3 || i == 5;
+            ExpectNear(Deformed(mesh)[i], Rest(mesh)[i] + (listed ? Vector3{0.0f, 2.0f, 0.0f} : kShift), "deformed", i);
+        }
+        EXPECT_TRUE(mesh->mChangedVertices.empty());
+    }
+}
+
+TEST_F(DeformStackTest, AListNamingNoVertexOfTheMeshChangesNothing) {
+    MeshItem* mesh = AddMesh();
+    DeformStack* stack = AddStack(mesh);
+    TestEffect* effect = AddTestEffect(stack, Shift);
+    Registry::ProcessChanges();
+    effect->Deforms = 0;
+    mesh->mChangedVertices = {24, 1000};
+    stack->Evaluate();
+    EXPECT_EQ(effect->Deforms.load(), 0);
+    EXPECT_EQ((*stack->GetDeltaVertexPositions())[0], kShift);
+}
+
+TEST_F(DeformStackTest, ArraysFollowAMeshWhoseObjectIsReplaced) {
+    MeshItem* mesh = AddMesh();
+    DeformStack* stack = AddStack(mesh);
+    TestEffect* effect = AddTestEffect(stack, Shift);
+    Registry::ProcessChanges();
+
+    mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>().Path = "/UVSphere";
+    mesh->Attributes().Get(MeshItem::ObjectKey).MarkChanged();
+    Registry::SetDirty(stack->Id);
+    Registry::ProcessChanges();
+    const std::size_t count = mesh->VertexCount();
+    ASSERT_NE(count, 24u);
+    EXPECT_EQ(stack->VertexCount(), count);
+    EXPECT_EQ(effect->VertexCount, count);
+    for (std::size_t i = 0; i != count; ++i) ExpectNear(Deformed(mesh)[i], Rest(mesh)[i] + kShift, "deformed", i);
+}
+
+TEST_F(DeformStackTest, TwoMeshesWithTheirOwnStacks) {
+    MeshItem* cube = AddMesh("/Cube", "Cube");
+    MeshItem* sphere = AddMesh("/IcoSphere", "Sphere");
+    AddTestEffect(AddStack(cube), Shift);
+    AddTestEffect(AddStack(sphere), Double);
+    Registry::ProcessChanges();
+    for (std::size_t i = 0; i != cube->VertexCount(); ++i) ExpectNear(Deformed(cube)[i], Rest(cube)[i] + kShift, "cube", i);
+    for (std::size_t i = 0; i != sphere->VertexCount(); ++i)
+        ExpectNear(Deformed(sphere)[i], 2.0f * Rest(sphere)[i], "sphere", i);
+}
+
+TEST_F(DeformStackTest, ASecondChainedStackStartsFromTheFirstStacksResult) {
+    for (const bool chained : {false, true}) {
+        SCOPED_TRACE(chained ? "chained" : "summed");
+        MeshItem* mesh = AddMesh();
+        AddTestEffect(AddStack(mesh), Shift);
+        DeformStack* second = AddStack(mesh);
+        second->Attributes().Get(DeformStack::UsePreviousDeformsKey).Set<Boolean>(chained);
+        AddTestEffect(second, Double);
+        Registry::ProcessChanges();
+        for (std::size_t i = 0; i != 24; ++i) {
+            const Vector3 rest = Rest(mesh)[i];
+            ExpectNear(Deformed(mesh)[i], chained ? 2.0f * (rest + kShift) : rest + kShift + rest, "deformed", i);
+        }
+    }
+}
+
+TEST_F(DeformStackTest, SwitchingToSummedKeepsTheLastChainedPositions) {
+    MeshItem* mesh = AddMesh();
+    DeformStack* stack = AddStack(mesh);
+    AddTestEffect(stack, Shift);
+    Registry::ProcessChanges();
+    stack->Attributes().Get(DeformStack::UsePreviousDeformsKey).Set<Boolean>(false);
+    Registry::ProcessChanges();
+    for (std::size_t i = 0; i != 24; ++i)
+        ExpectNear((*stack->GetDeformedVertexPositions())[i], Rest(mesh)[i] + kShift, "running positions", i);
+}
+
+TEST_F(DeformStackTest, DeletingTheStackRedeformsTheMeshWithoutIt) {
+    MeshItem* mesh = AddMesh();
+    DeformStack* stack = AddStack(mesh);
+    AddTestEffect(stack, Shift);
+    Registry::ProcessChanges();
+    Registry::PendingDelete.insert(stack->Id);
+    Registry::DeleteItems();
+    EXPECT_TRUE(mesh->mDeformNeeded);
+    Registry::ProcessChanges();
+    for (std::size_t i = 0; i != 24; ++i) ExpectNear(Deformed(mesh)[i], Rest(mesh)[i], "deformed", i);
+}
+
+}  // namespace
+}  // namespace Plastivox::Test
