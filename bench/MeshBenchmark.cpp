@@ -1,0 +1,273 @@
+// MeshBenchmark.cpp: the mesh item's geometry passes on million-element meshes: OBJ import and
+// export, MDD export, face and vertex normals (full and for a 10,000-vertex region), octree
+// build, refit, ray pick and sphere gather.
+//
+// Per-vertex passes also report "vsReference": their time per element divided by that of a
+// parallel copy of one Vector3 per element (the loop of BM_ReferenceCopy) over the same count,
+// timed in the same process. 1 means "as fast as memory allows"; a region pass must stay near the
+// full pass's ratio, or its cost does not scale with the region.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <numeric>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Core/Parallel.h"
+#include "Geometry/MddWriter.h"
+#include "Geometry/MeshAdjacency.h"
+#include "Geometry/MeshKernel.h"
+#include "Geometry/MeshOctree.h"
+#include "Geometry/MeshPasses.h"
+#include "Geometry/ObjWriter.h"
+
+namespace Plastivox {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A wavy grid of side x side vertices, two triangles per cell.
+struct GridMesh {
+    std::vector<Vector3> Positions;
+    MeshAdjacency Adjacency;
+    std::vector<Vector3> FaceNormals, VertexNormals, Centers;
+    std::vector<Range3D> Boxes;
+
+    explicit GridMesh(std::uint32_t side) {
+        MeshData data;
+        for (std::uint32_t y = 0; y != side; ++y)
+            for (std::uint32_t x = 0; x != side; ++x)
+                data.Positions.push_back({float(x), float(y), 0.1f * std::sin(0.1f * float(x + 2 * y))});
+        for (std::uint32_t y = 0; y + 1 != side; ++y)
+            for (std::uint32_t x = 0; x + 1 != side; ++x) {
+                const std::uint32_t i = y * side + x;
+                data.Indices.insert(data.Indices.end(), {i, i + 1, i + side + 1, i, i + side + 1, i + side});
+            }
+        data.IndexType = MeshIndexType::UnsignedInt;
+        Positions = data.Positions;
+        MeshKernel kernel;
+        ToMeshKernel(kernel, std::move(data));
+        Adjacency = BuildMeshAdjacency(kernel);
+        const std::size_t faces = Adjacency.FaceVertexRanges.size() / 2;
+        FaceNormals.resize(faces);
+        Boxes.resize(faces);
+        Centers.resize(faces);
+        VertexNormals.resize(Positions.size());
+        UpdateFaceBoxes(IndexList(faces), Adjacency.FaceVertexRanges, Adjacency.FaceVertices, Positions, Boxes, Centers);
+    }
+
+    std::size_t FaceCount() const { return FaceNormals.size(); }
+};
+
+const GridMesh& MillionVertices() {
+    static const GridMesh mesh{1000};
+    return mesh;
+}
+const GridMesh& MillionTriangles() {
+    static const GridMesh mesh{708};  // 2 x 707 x 707 = 999,698 triangles
+    return mesh;
+}
+
+// Seconds per element of the reference copy over `count` Vector3, best of a few runs.
+double ReferenceSecondsPerElement(std::size_t count) {
+    std::vector<Vector3> source(count, Vector3{1.0f}), destination(count);
+    double best = 1e30;
+    for (int run = 0; run != 5; ++run) {
+        const auto start = Clock::now();
+        ParallelForRange(0, count, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i != end; ++i) destination[i] = source[i];
+        });
+        benchmark::DoNotOptimize(destination.data());
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best / static_cast<double>(count);
+}
+
+void ReportVersusReference(benchmark::State& state, double seconds, std::size_t elementsPerIteration) {
+    const double elements = static_cast<double>(state.iterations()) * static_cast<double>(elementsPerIteration);
+    state.counters["vsReference"] = (seconds / elements) / ReferenceSecondsPerElement(elementsPerIteration);
+    state.SetItemsProcessed(static_cast<std::int64_t>(elements));
+}
+
+// `count` consecutive vertices from the middle of the grid: whole rows, a compact patch.
+IndexList Region(const GridMesh& mesh, std::size_t count) {
+    IndexList vertices(count);
+    std::iota(vertices.begin(), vertices.end(), static_cast<std::uint32_t>(mesh.Positions.size() / 2));
+    return vertices;
+}
+
+void BM_MeshFaceNormalsFull(benchmark::State& state) {
+    GridMesh mesh = MillionVertices();
+    const IndexList all(mesh.FaceCount());
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        UpdateFaceNormals(all, mesh.Adjacency.FaceVertexRanges, mesh.Adjacency.FaceVertices, mesh.Positions,
+                          mesh.FaceNormals);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(mesh.FaceNormals.data());
+    }
+    ReportVersusReference(state, seconds, mesh.FaceCount());
+}
+BENCHMARK(BM_MeshFaceNormalsFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MeshVertexNormalsFull(benchmark::State& state) {
+    GridMesh mesh = MillionVertices();
+    UpdateFaceNormals(IndexList(mesh.FaceCount()), mesh.Adjacency.FaceVertexRanges, mesh.Adjacency.FaceVertices,
+                      mesh.Positions, mesh.FaceNormals);
+    const IndexList all(mesh.Positions.size());
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        UpdateVertexNormals(all, mesh.Adjacency.VertexFaceRanges, mesh.Adjacency.VertexFaces, mesh.FaceNormals,
+                            mesh.VertexNormals);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(mesh.VertexNormals.data());
+    }
+    ReportVersusReference(state, seconds, mesh.Positions.size());
+}
+BENCHMARK(BM_MeshVertexNormalsFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The refresh after a brush stroke: faces of the 10,000 changed vertices, their vertices, then
+// both normal passes over the region only.
+void BM_MeshNormalsRegion(benchmark::State& state) {
+    GridMesh mesh = MillionVertices();
+    VisitStamps faceStamps, vertexStamps;
+    faceStamps.Resize(mesh.FaceCount());
+    vertexStamps.Resize(mesh.Positions.size());
+    const IndexList changed = Region(mesh, 10'000);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const IndexList faces = FacesOfVertices(changed, mesh.Positions.size(), mesh.FaceCount(),
+                                                mesh.Adjacency.VertexFaceRanges, mesh.Adjacency.VertexFaces, faceStamps);
+        const IndexList vertices = VerticesOfFaces(faces, mesh.Positions.size(), mesh.FaceCount(),
+                                                   mesh.Adjacency.FaceVertexRanges, mesh.Adjacency.FaceVertices,
+                                                   vertexStamps);
+        UpdateFaceNormals(faces, mesh.Adjacency.FaceVertexRanges, mesh.Adjacency.FaceVertices, mesh.Positions,
+                          mesh.FaceNormals);
+        UpdateVertexNormals(vertices, mesh.Adjacency.VertexFaceRanges, mesh.Adjacency.VertexFaces, mesh.FaceNormals,
+                            mesh.VertexNormals);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(mesh.VertexNormals.data());
+    }
+    ReportVersusReference(state, seconds, changed.size());
+}
+BENCHMARK(BM_MeshNormalsRegion)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_MeshOctreeBuild(benchmark::State& state) {
+    const GridMesh& mesh = MillionTriangles();
+    MeshOctree octree;
+    for (auto _ : state) {
+        octree.Build(mesh.Positions, mesh.Adjacency.FaceVertices, mesh.Centers, mesh.Boxes);
+        benchmark::DoNotOptimize(octree.Root());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mesh.FaceCount()));
+}
+BENCHMARK(BM_MeshOctreeBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MeshOctreeUpdate(benchmark::State& state) {
+    GridMesh mesh = MillionTriangles();
+    MeshOctree octree;
+    octree.Build(mesh.Positions, mesh.Adjacency.FaceVertices, mesh.Centers, mesh.Boxes);
+    IndexList changed(10'000);
+    std::iota(changed.begin(), changed.end(), static_cast<std::uint32_t>(mesh.FaceCount() / 2));
+    float lift = 0.01f;
+    for (auto _ : state) {
+        // Lift the region a little and back down on the next dab, as brush dabs do: it stays
+        // inside the root's cell, so this measures the refit, not a rebuild.
+        state.PauseTiming();
+        for (const std::uint32_t t : changed) {
+            mesh.Centers[t].z += lift;
+            mesh.Boxes[t].Max.z += lift;
+        }
+        lift = -lift;
+        state.ResumeTiming();
+        octree.Update(changed);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(changed.size()));
+}
+BENCHMARK(BM_MeshOctreeUpdate)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_MeshOctreeRayPick(benchmark::State& state) {
+    const GridMesh& mesh = MillionTriangles();
+    MeshOctree octree;
+    octree.Build(mesh.Positions, mesh.Adjacency.FaceVertices, mesh.Centers, mesh.Boxes);
+    std::uint32_t i = 0;
+    for (auto _ : state) {
+        const float x = float(i % 700) + 0.3f, y = float((i * 7) % 700) + 0.6f;
+        ++i;
+        const Ray ray{{x, y, 5.0f}, {0.05f, 0.02f, -1.0f}};
+        Vector3 position, normal;
+        float distance = 0;
+        std::uint32_t face = 0;
+        octree.CollectRayCandidates(ray);
+        benchmark::DoNotOptimize(octree.IntersectRay(ray, position, distance, face, normal));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MeshOctreeRayPick)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_MeshOctreeSphereGather(benchmark::State& state) {
+    const GridMesh& mesh = MillionTriangles();
+    MeshOctree octree;
+    octree.Build(mesh.Positions, mesh.Adjacency.FaceVertices, mesh.Centers, mesh.Boxes);
+    HitVertex hit;
+    std::size_t gathered = 0;
+    for (auto _ : state) {
+        const Vector3 centre{350.0f, 350.0f, 0.0f};
+        octree.CollectSphereCandidates(centre, 400.0f);  // radius 20: about 1,250 vertices
+        octree.CollectVerticesInSphere(centre, 400.0f, hit);
+        gathered += hit.Inside.size();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(gathered));
+}
+BENCHMARK(BM_MeshOctreeSphereGather)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+std::filesystem::path BenchFile(const char* name) { return std::filesystem::temp_directory_path() / name; }
+
+void BM_MeshObjWrite(benchmark::State& state) {
+    const GridMesh& mesh = MillionVertices();
+    const auto file = BenchFile("plastivox-bench-mesh.obj");
+    for (auto _ : state) benchmark::DoNotOptimize(WriteObjFile(file, "Grid", mesh.Positions, mesh.Adjacency.FaceVertices, {}));
+    std::filesystem::remove(file);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mesh.Positions.size()));
+}
+BENCHMARK(BM_MeshObjWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void BM_MeshObjImport(benchmark::State& state) {
+    const GridMesh& mesh = MillionVertices();
+    const auto file = BenchFile("plastivox-bench-import.obj");
+    WriteObjFile(file, "Grid", mesh.Positions, mesh.Adjacency.FaceVertices, {});
+    for (auto _ : state) {
+        MeshKernel kernel;
+        benchmark::DoNotOptimize(ReadMeshFile(file.string(), kernel));
+    }
+    std::filesystem::remove(file);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mesh.Positions.size()));
+}
+BENCHMARK(BM_MeshObjImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// One rest block and ten frames of a million vertices.
+void BM_MeshMddWrite(benchmark::State& state) {
+    const GridMesh& mesh = MillionVertices();
+    const auto file = BenchFile("plastivox-bench-mesh.mdd");
+    constexpr int kFrames = 10;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        MddWriter writer{file, kFrames, static_cast<std::uint32_t>(mesh.Positions.size())};
+        for (int f = 0; f != kFrames; ++f) writer.WriteTime(float(f) / 30.0f);
+        for (int block = 0; block != kFrames + 1; ++block) writer.WriteBlock(mesh.Positions, {});
+        benchmark::DoNotOptimize(writer.Commit());
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    std::filesystem::remove(file);
+    ReportVersusReference(state, seconds, mesh.Positions.size() * (kFrames + 1));
+}
+BENCHMARK(BM_MeshMddWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace
+}  // namespace Plastivox
