@@ -73,7 +73,7 @@ NullItem::~NullItem() = default;
 bool NullItem::AcceptParent(AbstractItem*, AbstractItem*) { return true; }
 
 Range3D NullItem::GetBoundingBox() const {
-    const float half = 0.5f * std::abs(mAttributes.Get(SizeKey).Get<Float>());
+    const float half = 0.5f * std::abs(mSize());
     return Range3D{Vector3{-half}, Vector3{half}};
 }
 
@@ -115,7 +115,7 @@ void NullItem::mBuildShape() {
         mShapeStale = true;
     }
 
-    const float size = mAttributes.Get(SizeKey).Get<Float>();
+    const float size = mSize();
     mShapeMatrix = Math::Translation(PivotOffset(mAttributes.Get(PivotKey).Get<Choice>().Selected)) *
                    AxisRotation(mAttributes.Get(AxisKey).Get<Choice>().Selected) * Math::Scaling(Vector3{size});
 }
@@ -140,6 +140,12 @@ void NullItem::Draw(Viewport& viewport, const Matrix4& projection, const Matrix4
     GLState::SetFeature(GLFeature::DepthTest, depthWasOn);
 
     mUpdateLinkLines();
+}
+
+float NullItem::mSize() const {
+    // A size that is not a number (from a file or an animation) shows nothing rather than NaN.
+    const float size = mAttributes.Get(SizeKey).Get<Float>();
+    return std::isfinite(size) ? size : 0.0f;
 }
 
 std::vector<Vector3> NullItem::mChildPositions() const {

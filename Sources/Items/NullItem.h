@@ -59,6 +59,7 @@ public:
 private:
     void mBuildShape();
     void mUpdateLinkLines();
+    float mSize() const;
     std::vector<Vector3> mChildPositions() const;
 
     MeshData mShapeData;

@@ -1,5 +1,6 @@
 // NullItemTest.cpp: the null's attributes, the mesh of each shape and the matrix that places it
 // by axis, pivot and size, its bounding box and when the shape is rebuilt.
+#include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -177,11 +178,16 @@ TEST_F(NullItemTest, PivotOffsetDoesNotScaleWithSize) {
     }
 }
 
-TEST_F(NullItemTest, NegativeSizeKeepsAPositiveBox) {
+TEST_F(NullItemTest, NegativeSizeKeepsAPositiveBoxAndNaNShowsNothing) {
     NullItem* null = AddNull();
     SetSize(*null, -3.0f);
     EXPECT_EQ(null->GetBoundingBox().Min, Vector3(-1.5f));
     EXPECT_EQ(null->GetBoundingBox().Max, Vector3(1.5f));
+
+    SetSize(*null, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(null->GetBoundingBox().Max, Vector3(0.0f));
+    for (int c = 0; c != 4; ++c)
+        for (int r = 0; r != 4; ++r) EXPECT_TRUE(std::isfinite(null->ShapeMatrix()[c][r]));
 }
 
 TEST_F(NullItemTest, AxisTurnsTheShape) {
