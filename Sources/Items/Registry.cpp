@@ -35,7 +35,12 @@ std::uint64_t SuffixNumber(const std::string& name, const std::string& base) {
 const std::uint64_t& Registry::AddItem(SceneItem* item, bool keepName) {
     PLASTIVOX_ASSERT(item, "Registry::AddItem(): no item");
     if (!keepName) item->Name = GetUniqueName(item->Name);
-    if (Items.emplace(item->Id, item).second) ItemsByKind[item->Kind()].insert(item);
+    if (Items.emplace(item->Id, item).second) {
+        const ItemKind kind = item->Kind();
+        const std::uint64_t number = ++mRegistrations;
+        ItemsByKind[kind].emplace(number, item);
+        mKindEntries[item] = {kind, number};
+    }
     SetDirty(item->Id);
     Selection.clear();
     ReactivateActiveTool();
@@ -52,6 +57,7 @@ std::string Registry::GetUniqueName(std::string name) {
     // free one of name, name (1), name (2), ...
     bool taken = false;
     std::vector<bool> suffixTaken;
+    suffixTaken.reserve(Items.size() + 2);
     ForEachItem([&](SceneItem* item, std::size_t&, bool&) {
         if (item->Name.size() < name.size()) return true;
         if (item->Name == name) {
@@ -109,8 +115,11 @@ SceneItem* Registry::FindByName(const std::string& name) {
 
 std::vector<SceneItem*> Registry::GetItemsOfKind(const ItemKind& kind) {
     const auto found = ItemsByKind.find(kind);
-    if (found == ItemsByKind.end()) return {};
-    return {found->second.begin(), found->second.end()};
+    std::vector<SceneItem*> items;
+    if (found == ItemsByKind.end()) return items;
+    items.reserve(found->second.size());
+    for (const auto& [number, item] : found->second) items.push_back(item);
+    return items;
 }
 
 AbstractItem* Registry::Find(const std::uint64_t& id) {
@@ -252,6 +261,7 @@ Scene* Registry::NewScene(std::string name) {
     delete oldRoot;
     Items.clear();
     ItemsByKind.clear();
+    mKindEntries.clear();
     AnimationTracks.clear();
     for (IdSet* set : {&Selection, &Expanded, &Disabled, &Hidden, &Locked, &ChangeQueue, &QueuedThisRound, &PendingDelete})
         set->clear();
@@ -287,7 +297,14 @@ void Registry::mForget(SceneItem* item) {
     const auto found = Items.find(item->Id);
     if (found != Items.end() && found->second == item) Items.erase(found);
     // Not by item->Kind(): this also runs from the item's destructor.
-    for (auto& [kind, items] : ItemsByKind) items.erase(item);
+    const auto entry = mKindEntries.find(item);
+    if (entry == mKindEntries.end()) return;
+    const auto kind = ItemsByKind.find(entry->second.first);
+    if (kind != ItemsByKind.end()) {
+        kind->second.erase(entry->second.second);
+        if (kind->second.empty()) ItemsByKind.erase(kind);
+    }
+    mKindEntries.erase(entry);
 }
 
 // --- Item references --------------------------------------------------------------------------

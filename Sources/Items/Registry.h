@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,8 +38,9 @@ public:
 
     // Every registered item (not owned; the scene owns them).
     static inline std::unordered_map<std::uint64_t, AbstractItem*> Items;
-    // Registered items by the kind they reported when registered, in registration order.
-    static inline std::unordered_map<ItemKind, tsl::ordered_set<SceneItem*>> ItemsByKind;
+    // Registered items by the kind they reported when registered: registration number -> item,
+    // so that they iterate in registration order and leave in logarithmic time.
+    static inline std::unordered_map<ItemKind, std::map<std::uint64_t, SceneItem*>> ItemsByKind;
     static inline IdSet Selection;  // in the order of selection; commands act on the first
     static inline IdSet Expanded;
     static inline IdSet Disabled;
@@ -130,6 +132,9 @@ private:
     static void mForget(SceneItem* item);
     static void mSweepReferences();
 
+    // Where each registered item sits in ItemsByKind.
+    static inline std::unordered_map<const SceneItem*, std::pair<ItemKind, std::uint64_t>> mKindEntries;
+    static inline std::uint64_t mRegistrations = 0;
     static inline bool mProcessing = false;
     static inline std::uint64_t mUpdating = 0;  // id whose ApplyChanges is running
     static inline IdSet mProcessed;             // ids updated in this processing

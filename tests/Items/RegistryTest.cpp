@@ -36,6 +36,12 @@ protected:
     }
 };
 
+// A track that animates nothing.
+class IdleTrack : public AbstractAnimationTrack {
+public:
+    void Evaluate(int) override {}
+};
+
 class DyingItem : public TestItem {
 public:
     DyingItem(Scene* scene, std::string name, int* deaths) : TestItem(scene, std::move(name)), mDeaths{deaths} {}
@@ -275,7 +281,7 @@ TEST_F(RegistryTest, NewSceneFreesTheOldItemsAndEmptiesEverything) {
     Registry::AddItem(mesh, false);
     Registry::ToggleHidden(mesh->Id);
     Registry::ToggleExpanded(mesh->Id);
-    AnimationTracks.emplace(TrackKey{mesh->Id, 1}, std::make_unique<AbstractAnimationTrack>());
+    AnimationTracks.emplace(TrackKey{mesh->Id, 1}, std::make_unique<IdleTrack>());
     DeraroLayerByMesh[mesh->Id] = 7;
     Scene* first = Registry::NewScene("First");
     Scene* second = Registry::NewScene("Second");
