@@ -24,6 +24,9 @@ struct TrackKeyHash {
 class AbstractAnimationTrack {
 public:
     virtual ~AbstractAnimationTrack() = default;
+    // Writes the track's value at the frame into its attribute (raising its changed flag and
+    // queuing its item); nothing when the track has no keys or its attribute is gone.
+    virtual void Evaluate(int frame) = 0;
 };
 
 // Insertion-ordered; the map owns its tracks. Registry::NewScene empties it.

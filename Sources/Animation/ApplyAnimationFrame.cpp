@@ -1,6 +1,7 @@
 #include "Animation/ApplyAnimationFrame.h"
 
 #include "Animation/AnimationPlayerController.h"
+#include "Animation/AnimationTracks.h"
 #include "Animation/FrameDependentItems.h"
 
 namespace Plastivox {
@@ -9,7 +10,8 @@ void ApplyAnimationFrame() {
     AnimationPlayerController& player = GetAnimationPlayerController();
     if (!player.GetFrameChanged()) return;
     SetFrameDependentItemsDirty();
-    // The tracks are evaluated here once the track classes can evaluate themselves at a frame.
+    // The clock thread may move the frame meanwhile: it is read afresh for each track.
+    for (auto& [key, track] : AnimationTracks) track->Evaluate(player.GetCurrentFrame());
     player.SetFrameChanged(false);
 }
 

@@ -1,0 +1,26 @@
+#include "Animation/AnimationTrack.h"
+
+#include <variant>
+
+namespace Plastivox {
+
+void CreateAnimationTrack(Attribute& record) {
+    if (!record.Owner || record.Value.IsView()) return;
+    const TrackKey key{*record.Owner, record.Id};
+    std::unique_ptr<AbstractAnimationTrack> track = std::visit(
+        [&record]<typename K>(const K&) -> std::unique_ptr<AbstractAnimationTrack> {
+            if constexpr (std::is_same_v<K, MeshPropertyView3> || std::is_same_v<K, MeshPropertyView2>)
+                return nullptr;
+            else
+                return std::make_unique<AnimationTrack<K>>(record);
+        },
+        record.Value.Variant());
+    if (track) AnimationTracks.insert_or_assign(key, std::move(track));
+}
+
+void RemoveAnimationTrack(const TrackKey& key) {
+    // The ordered map's erase keeps the order of the other entries.
+    AnimationTracks.erase(key);
+}
+
+}  // namespace Plastivox
