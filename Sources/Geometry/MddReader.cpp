@@ -56,7 +56,8 @@ MddReader::MddReader(const std::filesystem::path& file, bool restBlock) : mFile{
     if (blockBytes > 0 && blocks > available / blockBytes) {
         const std::uint64_t held = available / blockBytes;
         std::string hint;
-        if (restBlock && held == frames)
+        // Exactly the size of the frames alone: most likely a cache written without rest block.
+        if (restBlock && held == frames && available == held * blockBytes)
             hint = "; it seems to have no rest block (is \"RestFrame\" meant to be off?)";
         mFail(fmt::format("The vertex cache \"{}\" is truncated or damaged: its header announces {} frames of {} "
                           "vertices{}, which need {} blocks of positions, but the file holds only {}{}",
