@@ -15,9 +15,6 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr std::size_t kCurvePoints = 33;
 
-// sin(t) / t, 1 at 0.
-float Sinc(float t) { return t == 0.0f ? 1.0f : std::sin(t) / t; }
-
 float FiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
 }  // namespace
@@ -26,9 +23,14 @@ Vector3 BendEffect::Bend(const Vector3& p, float theta, float radius) {
     const float phi = theta * p.x / radius;
     const float half = 0.5f * phi;
     const float sinHalf = std::sin(half);
-    // rho sin phi = x sin(phi) / phi and rho (cos phi - 1) = -x sin(phi/2) sinc(phi/2): the same
-    // arc, without the huge rho of a small angle cancelling itself out in single precision.
-    return Vector3{p.z * std::sin(phi) + p.x * Sinc(phi), p.y, p.z * std::cos(phi) - p.x * sinHalf * Sinc(half)};
+    const float cosHalf = std::cos(half);
+    // With rho = x / phi: rho sin phi = x sin(phi) / phi and rho (cos phi - 1) =
+    // -x sin(phi/2) sinc(phi/2), the same arc without the huge rho of a small angle cancelling
+    // itself out in single precision; the half angle gives sin and cos of phi as well.
+    const float sinPhi = 2.0f * sinHalf * cosHalf;
+    const float cosPhi = 1.0f - 2.0f * sinHalf * sinHalf;
+    const float sincHalf = half == 0.0f ? 1.0f : sinHalf / half;
+    return Vector3{p.z * sinPhi + p.x * (sincHalf * cosHalf), p.y, p.z * cosPhi - p.x * sinHalf * sincHalf};
 }
 
 BendEffect::BendEffect(Scene* scene, std::string name) : DeformEffect(scene, std::move(name), "BendEffect") {
@@ -59,8 +61,8 @@ void BendEffect::Start() {
 void BendEffect::Deform(DeformContext& context) {
     if (mTheta == 0.0f || !mFrameValid) return;
     const Vector3& p = *context.Position;
-    const Vector3 local = Math::TransformPoint(mFrameInverse, p);
-    const Vector3 bent = Math::TransformPoint(mFrame, Bend(local, mTheta, mRadius));
+    const Vector3 local = TransformPointInline(mFrameInverse, p);
+    const Vector3 bent = TransformPointInline(mFrame, Bend(local, mTheta, mRadius));
     *context.Displacement = FiniteOrZero(bent - p);
 }
 

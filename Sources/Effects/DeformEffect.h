@@ -60,6 +60,16 @@ public:
 
     // A matrix whose inverse can be used without producing infinities or NaN.
     static bool IsInvertible(const Matrix4& m);
+    // Math::TransformPoint, inline for the per-vertex passes: M x (p, 1) summed in the same order,
+    // divided by w (skipped when w is 1, as for every affine frame, which changes no bit).
+    static Vector3 TransformPointInline(const Matrix4& m, const Vector3& p) {
+        const float x = ((m[0][0] * p.x + m[1][0] * p.y) + m[2][0] * p.z) + m[3][0];
+        const float y = ((m[0][1] * p.x + m[1][1] * p.y) + m[2][1] * p.z) + m[3][1];
+        const float z = ((m[0][2] * p.x + m[1][2] * p.y) + m[2][2] * p.z) + m[3][2];
+        const float w = ((m[0][3] * p.x + m[1][3] * p.y) + m[2][3] * p.z) + m[3][3];
+        if (w == 1.0f) return Vector3{x, y, z};
+        return Vector3{x / w, y / w, z / w};
+    }
     // d when every component is finite, else (0,0,0): the last guard of every Deform.
     static Vector3 FiniteOrZero(const Vector3& d) {
         return (std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z)) ? d : Vector3{0.0f};

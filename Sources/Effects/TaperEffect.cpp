@@ -84,8 +84,8 @@ Vector3 TaperEffect::mEvaluateProfile(const Vector3& p) const {
 void TaperEffect::Deform(DeformContext& context) {
     if (!mFrameValid) return;
     const Vector3& p = *context.Position;
-    const Vector3 local = Math::TransformPoint(mMeshToLocal, p);
-    const Vector3 tapered = Math::TransformPoint(mLocalToMesh, mEvaluateProfile(local));
+    const Vector3 local = TransformPointInline(mMeshToLocal, p);
+    const Vector3 tapered = TransformPointInline(mLocalToMesh, mEvaluateProfile(local));
     *context.Displacement = FiniteOrZero(tapered - p);
 }
 

@@ -122,12 +122,12 @@ float TwistEffect::AngleAt(const Vector3& local) const {
 void TwistEffect::Deform(DeformContext& context) {
     if (!mFrameValid) return;
     const Vector3& p = *context.Position;
-    const Vector3 local = Math::TransformPoint(mMeshToLocal, p);
+    const Vector3 local = TransformPointInline(mMeshToLocal, p);
     const float theta = AngleAt(local);
     if (theta == 0.0f) return;
     const float c = std::cos(theta), s = std::sin(theta);
     const Vector3 turned{local.x * c + local.z * s, local.y, local.z * c - local.x * s};
-    *context.Displacement = FiniteOrZero(Math::TransformPoint(mLocalToMesh, turned) - p);
+    *context.Displacement = FiniteOrZero(TransformPointInline(mLocalToMesh, turned) - p);
 }
 
 void TwistEffect::mBuildGizmo() {
