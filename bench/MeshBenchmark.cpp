@@ -1,5 +1,6 @@
 // MeshBenchmark.cpp: the mesh item's geometry passes on million-element meshes: OBJ import and
-// export, MDD export, face and vertex normals (full and for a 10,000-vertex region), octree
+// export, MDD export, face and vertex normals (full, for a 10,000-vertex region, and the
+// whole-mesh passes without index lists, vertex records included), octree
 // build, refit, ray pick and sphere gather.
 //
 // Per-vertex passes also report "vsReference": their time per element divided by that of a
@@ -21,6 +22,7 @@
 #include "Geometry/MeshKernel.h"
 #include "Geometry/MeshOctree.h"
 #include "Geometry/MeshPasses.h"
+#include "Geometry/MeshVertex.h"
 #include "Geometry/ObjWriter.h"
 
 namespace Plastivox {
@@ -129,6 +131,54 @@ void BM_MeshVertexNormalsFull(benchmark::State& state) {
     ReportVersusReference(state, seconds, mesh.Positions.size());
 }
 BENCHMARK(BM_MeshVertexNormalsFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole-mesh passes a change of every vertex runs (a slider of an effect): triangle normals
+// without index list or ranges, then vertex normals alone and fused with the interleaved vertex
+// records (the mesh item's second pass).
+void BM_MeshTriangleNormalsAll(benchmark::State& state) {
+    GridMesh mesh = MillionVertices();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        UpdateTriangleNormalsAndBoxes(mesh.Adjacency.FaceVertices, mesh.Positions, mesh.FaceNormals, {}, {});
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(mesh.FaceNormals.data());
+    }
+    ReportVersusReference(state, seconds, mesh.FaceCount());
+}
+BENCHMARK(BM_MeshTriangleNormalsAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// state.range(0): 1 also writes the 48-byte vertex record of every vertex in the same pass.
+void BM_MeshVertexNormalsAll(benchmark::State& state) {
+    GridMesh mesh = MillionVertices();
+    UpdateTriangleNormalsAndBoxes(mesh.Adjacency.FaceVertices, mesh.Positions, mesh.FaceNormals, {}, {});
+    const bool records = state.range(0) != 0;
+    std::vector<MeshVertex> vertexData(records ? mesh.Positions.size() : 0);
+    const std::vector<Vector3> colors(mesh.Positions.size(), Vector3{0.8f});
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (records) {
+            MeshVertex* out = vertexData.data();
+            const Vector3* positions = mesh.Positions.data();
+            const Vector3* color = colors.data();
+            UpdateAllVertexNormals(mesh.Adjacency.VertexFaceRanges, mesh.Adjacency.VertexFaces, mesh.FaceNormals,
+                                   mesh.VertexNormals, [=](std::size_t v, const Vector3& normal) {
+                                       out[v].Position = Vector4{positions[v], 0.0f};
+                                       out[v].Normal = Vector4{normal, 0.0f};
+                                       out[v].Color = Vector4{color[v], 0.0f};
+                                   });
+        } else {
+            UpdateAllVertexNormals(mesh.Adjacency.VertexFaceRanges, mesh.Adjacency.VertexFaces, mesh.FaceNormals,
+                                   mesh.VertexNormals, [](std::size_t, const Vector3&) {});
+        }
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(mesh.VertexNormals.data());
+        benchmark::DoNotOptimize(vertexData.data());
+    }
+    ReportVersusReference(state, seconds, mesh.Positions.size());
+}
+BENCHMARK(BM_MeshVertexNormalsAll)->ArgName("records")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The refresh after a brush stroke: faces of the 10,000 changed vertices, their vertices, then
 // both normal passes over the region only.

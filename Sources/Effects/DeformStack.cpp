@@ -177,8 +177,10 @@ void DeformStack::Evaluate() {
 
     // After cleaning, a list as long as the array holds every vertex once, so it can be run as
     // the whole range; the list is shared by reference, never copied per task.
-    ParallelForIndices(list, count, [=](std::size_t i) { delta[i] = Vector3{0.0f}; });
+    // The delta is written by the last pass when chained; summed, it is the sum the effects add
+    // to, cleared by the first effect's pass (which adds to zero) or, without effects, below.
     if (chained) ParallelForIndices(list, count, [=](std::size_t i) { deformed[i] = meshDeformed[i]; });
+    bool targetReady = chained;
 
     Vector3* target = chained ? deformed : delta;
     mInput = std::span<const Vector3>{chained ? deformed : rest, count};
@@ -188,6 +190,7 @@ void DeformStack::Evaluate() {
         effect->Start();
         const float weight = effect->GetInfluence();
         const bool gather = list.empty();
+        const bool fromZero = !targetReady;
         const Vector3* input = chained ? deformed : rest;
         ParallelForIndices(list, count, [=](std::size_t i) {
             const std::uint32_t index = static_cast<std::uint32_t>(i);
@@ -195,15 +198,20 @@ void DeformStack::Evaluate() {
             DeformContext context{&index, &input[i], &displacement};
             effect->Deform(context);
             const Vector3 weighted = weight * displacement;
+            const Vector3 sum = fromZero ? Vector3{0.0f} : target[i];
             // A displacement that is not finite (or overflows with the influence) contributes
             // nothing rather than turning the vertex into NaN.
             if (std::isfinite(weighted.x) && std::isfinite(weighted.y) && std::isfinite(weighted.z))
-                target[i] = weighted + target[i];
+                target[i] = weighted + sum;
+            else if (fromZero)
+                target[i] = sum;
         });
+        targetReady = true;
         if (gather) FillAllIndices(list, count);
         effect->Finish();
     }
     mInput = {};
+    if (!targetReady) ParallelForIndices(list, count, [=](std::size_t i) { delta[i] = Vector3{0.0f}; });
 
     if (chained) {
         const bool gather = list.empty();

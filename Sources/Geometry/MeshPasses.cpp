@@ -44,11 +44,8 @@ void UpdateFaceNormals(const IndexList& faces, std::span<const std::uint32_t> fa
             faceNormals[f] = Vector3{0.0f};
             return;
         }
-        const Vector3& a = positions[faceVertices[range.Offset]];
-        const Vector3& b = positions[faceVertices[range.Offset + 1]];
-        const Vector3& c = positions[faceVertices[range.Offset + 2]];
-        const Vector3 u = b - a, w = c - a;
-        faceNormals[f] = Vector3{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+        faceNormals[f] = TriangleNormal(positions[faceVertices[range.Offset]], positions[faceVertices[range.Offset + 1]],
+                                        positions[faceVertices[range.Offset + 2]]);
     });
 }
 
@@ -58,9 +55,7 @@ void UpdateVertexNormals(const IndexList& vertices, std::span<const std::uint32_
     const std::size_t vertexCount = std::min(vertexFaceRanges.size() / 2, vertexNormals.size());
     ForEachListed(vertices, vertexCount, [&](std::size_t v) {
         const ElementRange range = RangeOf(vertexFaceRanges, v, vertexFaces.size());
-        Vector3 sum{0.0f};
-        for (std::uint32_t k = 0; k != range.Count; ++k) sum += faceNormals[vertexFaces[range.Offset + k]];
-        vertexNormals[v] = sum * (range.Count != 0 ? 1.0f / static_cast<float>(range.Count) : 0.0f);
+        vertexNormals[v] = MeanFaceNormal(vertexFaces.data() + range.Offset, range.Count, faceNormals.data());
     });
 }
 
@@ -77,16 +72,48 @@ void UpdateFaceBoxes(const IndexList& faces, std::span<const std::uint32_t> face
         }
         Range3D box{Vector3{FLT_MAX}, Vector3{-FLT_MAX}};
         Vector3 center{0.0f};
-        for (std::uint32_t k = 0; k != range.Count; ++k) {
-            const Vector3& p = positions[faceVertices[range.Offset + k]];
-            for (int axis = 0; axis != 3; ++axis) {
-                if (p[axis] < box.Min[axis]) box.Min[axis] = p[axis];
-                if (p[axis] > box.Max[axis]) box.Max[axis] = p[axis];
-            }
-            center += p;
-        }
+        for (std::uint32_t k = 0; k != range.Count; ++k) AddFaceCorner(positions[faceVertices[range.Offset + k]], box, center);
         faceBoxes[f] = box;
         faceCenters[f] = center * FaceCenterScale;
+    });
+}
+
+bool RangesAreTriangles(std::span<const std::uint32_t> faceVertexRanges, std::size_t faceVertexCount) {
+    const std::size_t faceCount = faceVertexRanges.size() / 2;
+    if (faceVertexCount != 3 * faceCount) return false;
+    for (std::size_t f = 0; f != faceCount; ++f)
+        if (faceVertexRanges[2 * f] != 3 || faceVertexRanges[2 * f + 1] != 3 * f) return false;
+    return true;
+}
+
+void UpdateTriangleNormalsAndBoxes(std::span<const std::uint32_t> triangles, std::span<const Vector3> positions,
+                                   std::span<Vector3> faceNormals, std::span<Range3D> faceBoxes,
+                                   std::span<Vector3> faceCenters) {
+    const std::uint32_t* corners = triangles.data();
+    const Vector3* p = positions.data();
+    Vector3* normals = faceNormals.data();
+    const std::size_t count = std::min(triangles.size() / 3, faceNormals.size());
+    if (faceBoxes.empty() || faceCenters.empty()) {
+        ParallelForRange(0, count, [=](std::size_t begin, std::size_t end) {
+            for (std::size_t t = begin; t != end; ++t)
+                normals[t] = TriangleNormal(p[corners[3 * t]], p[corners[3 * t + 1]], p[corners[3 * t + 2]]);
+        });
+        return;
+    }
+    Range3D* boxes = faceBoxes.data();
+    Vector3* centers = faceCenters.data();
+    ParallelForRange(0, std::min({count, faceBoxes.size(), faceCenters.size()}), [=](std::size_t begin, std::size_t end) {
+        for (std::size_t t = begin; t != end; ++t) {
+            const Vector3 &a = p[corners[3 * t]], &b = p[corners[3 * t + 1]], &c = p[corners[3 * t + 2]];
+            normals[t] = TriangleNormal(a, b, c);
+            Range3D box{Vector3{FLT_MAX}, Vector3{-FLT_MAX}};
+            Vector3 center{0.0f};
+            AddFaceCorner(a, box, center);
+            AddFaceCorner(b, box, center);
+            AddFaceCorner(c, box, center);
+            boxes[t] = box;
+            centers[t] = center * FaceCenterScale;
+        }
     });
 }
 

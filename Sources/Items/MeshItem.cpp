@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cstdio>
+#include <span>
 #include <numeric>
 
 #include <fmt/format.h>
@@ -123,23 +124,26 @@ void MeshItem::Update() {
 
     // 2. Deformation.
     if (mDeformNeeded && loaded) {
-        mUpdateDelta();
+        // The box comes with the last pass over the positions when that visited all of them.
+        if (!mUpdateDelta()) mUpdateBoundingBox();
         mAttributes.Get(DeltaVertexPositionsKey).Changed = true;
         Registry::SetDirty(Id);
         mDeformNeeded = false;
-        mUpdateBoundingBox();
     }
 
-    // 3. Refresh around the vertices that moved.
+    // 3. Refresh around the vertices that moved: every face and vertex when all of them did (a
+    // list of every vertex gives every face and vertex), else the neighbourhood of the list.
     if (loaded && mAttributes.Get(DeltaVertexPositionsKey).Changed) {
-        const IndexList faces = GetFacesOfVertices(mChangedVertices);
-        const IndexList vertices = GetVerticesOfFaces(faces);
-        mUpdateFaceNormals(faces);
-        mUpdateVertexNormals(vertices);
-        mUpdateVertexBuffers(vertices);
-        if (DeraroModeActive) {
-            mUpdateFaceBoxes(faces);
-            mOctree.Update(faces);
+        if (mChangedVertices.size() != VertexCount() || !mRefreshEverything()) {
+            const IndexList faces = GetFacesOfVertices(mChangedVertices);
+            const IndexList vertices = GetVerticesOfFaces(faces);
+            mUpdateFaceNormals(faces);
+            mUpdateVertexNormals(vertices);
+            mUpdateVertexBuffers(vertices);
+            if (DeraroModeActive) {
+                mUpdateFaceBoxes(faces);
+                mOctree.Update(faces);
+            }
         }
         TellVolume(GetParent());
         mChangedVertices.clear();
@@ -161,37 +165,78 @@ void MeshItem::Update() {
     }
 }
 
-void MeshItem::mUpdateDelta() {
+bool MeshItem::mUpdateDelta() {
     MeshProperty3& delta = mAttributes.Get(DeltaVertexPositionsKey).Value.Get<MeshProperty3>();
     MeshProperty3& deformed = *mDeformedVertexPositions;
     const std::span<const Vector3> rest = mAttributes.Get(VertexPositionsKey).Get<MeshPropertyView3>();
     const std::size_t restCount = rest.size();
+    IndexList& changed = mChangedVertices;
 
-    // A pass gathers the indices it processed only when the changed list is empty as it starts.
-    auto gather = [this]() -> IndexList* { return mChangedVertices.empty() ? &mChangedVertices : nullptr; };
-
-    delta.TransformInPlace([](Vector3& d, std::uint32_t) { d = Vector3{0.0f}; }, static_cast<IndexList*>(nullptr),
-                           mChangedVertices);
+    // The delta needs no clearing first: the last pass writes it for every vertex it visits, which
+    // are at least those this pass visits.
     deformed.TransformInPlace([&](Vector3& p, std::uint32_t i) { if (i < restCount) p = rest[i]; },
-                              static_cast<IndexList*>(nullptr), mChangedVertices);
+                              static_cast<IndexList*>(nullptr), changed);
 
+    // A stack's delta is added when the next stack is about to read the positions, or, for the
+    // last one, in the pass that also writes the mesh's delta. A pass gathers the indices it
+    // processed only when the changed list is empty as it starts.
+    const MeshProperty3* pending = nullptr;
     for (SceneItem* child = GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
         if (child->Kind() != ItemKind::DeformStack) continue;
         if (Registry::Disabled.contains(child->Id)) continue;
+        if (pending) {
+            // A stack bound before a reload may still be sized for the old mesh: never read past it.
+            const MeshProperty3& values = *pending;
+            const std::size_t stackCount = values.Size();
+            deformed.TransformInPlace([&](Vector3& p, std::uint32_t i) { if (i < stackCount) p += values[i]; },
+                                      changed.empty() ? &changed : nullptr, changed);
+            pending = nullptr;
+        }
         static_cast<StackItem*>(child)->Evaluate();
         Attribute* stackDelta = child->Attributes().Find(DeltaVertexPositionsKey);
-        const MeshProperty3* stackValues = stackDelta ? stackDelta->Value.GetIf<MeshProperty3>() : nullptr;
-        if (!stackValues) continue;
-        // A stack bound before a reload may still be sized for the old mesh: never read past it.
-        const std::size_t stackCount = stackValues->Size();
-        deformed.TransformInPlace(
-            [&](Vector3& p, std::uint32_t i) { if (i < stackCount) p += (*stackValues)[i]; }, gather(),
-            mChangedVertices);
+        pending = stackDelta ? stackDelta->Value.GetIf<MeshProperty3>() : nullptr;
     }
 
-    delta.TransformInPlace(
-        [&](Vector3& d, std::uint32_t i) { d = i < restCount ? deformed[i] - rest[i] : Vector3{0.0f}; }, gather(),
-        mChangedVertices);
+    const Vector3* added = pending ? pending->Data.Data() : nullptr;
+    const std::size_t addedCount = pending ? pending->Size() : 0;
+    Vector3* positions = deformed.Data.Data();
+    Vector3* deltas = delta.Data.Data();
+    const std::size_t count = std::min(deformed.Size(), delta.Size());
+    auto finish = [=](std::size_t i) {
+        Vector3 p = positions[i];
+        if (i < addedCount) p += added[i];
+        positions[i] = p;
+        deltas[i] = i < restCount ? p - rest[i] : Vector3{0.0f};
+    };
+    if (!changed.empty()) {
+        ParallelForRange(0, changed.size(), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k != end; ++k)
+                if (const std::size_t i = changed[k]; i < count) finish(i);
+        });
+        return false;
+    }
+
+    // Every vertex: one pass for the sum, the delta and the box; the list then names every
+    // vertex in order, as gathering would have left it.
+    mBoundingBox = ParallelReduce(
+        0, count, Range3D{Vector3{FLT_MAX}, Vector3{-FLT_MAX}},
+        [&](std::size_t begin, std::size_t end, Range3D& box) {
+            for (std::size_t i = begin; i != end; ++i) {
+                finish(i);
+                box.Min = glm::min(box.Min, positions[i]);
+                box.Max = glm::max(box.Max, positions[i]);
+            }
+        },
+        [](Range3D& left, const Range3D& right) {
+            left.Min = glm::min(left.Min, right.Min);
+            left.Max = glm::max(left.Max, right.Max);
+        });
+    changed.resize(count);
+    std::uint32_t* indices = changed.data();
+    ParallelForRange(0, count, [=](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i != end; ++i) indices[i] = static_cast<std::uint32_t>(i);
+    });
+    return true;
 }
 
 void MeshItem::mUpdateBoundingBox() {
@@ -230,6 +275,8 @@ void MeshItem::mSetupTopology() {
     mVertexFaceRanges = std::move(adjacency.VertexFaceRanges);
     mEdgeVertices = std::move(adjacency.EdgeVertices);
     mTriangles = {mFaceVertices.data(), 3 * faceCount};
+    mFacesAreTriangles = RangesAreTriangles(mFaceVertexRanges, mFaceVertices.size());
+    IndexList{}.swap(mAllFaceIndices);
     mFaceBoxes.assign(faceCount, Range3D{Vector3{FLT_MAX}, Vector3{-FLT_MAX}});
     mFaceCenters.assign(faceCount, Vector3{0.0f});
 
@@ -282,6 +329,40 @@ void MeshItem::mUpdateVertexNormals(const IndexList& vertices) {
 
 void MeshItem::mUpdateFaceBoxes(const IndexList& faces) {
     UpdateFaceBoxes(faces, mFaceVertexRanges, mFaceVertices, DeformedPositions(), mFaceBoxes, mFaceCenters);
+}
+
+bool MeshItem::mRefreshEverything() {
+    const std::size_t vertexCount = VertexCount(), faceCount = FaceCount();
+    const std::span<const Vector3> positions = DeformedPositions();
+    const std::span<Vector3> faceNormals = mDeformedFaceNormals->Data.AsSpan();
+    const std::span<Vector3> vertexNormals = mDeformedVertexNormals->Data.AsSpan();
+    const std::span<const Vector3> colors = PropertySpan(mKernel, mKernel.vertex_colors_pph());
+    const bool boxes = DeraroModeActive;
+    if (!mFacesAreTriangles || mTriangles.size() != 3 * faceCount || faceNormals.size() != faceCount ||
+        positions.size() != vertexCount || vertexNormals.size() != vertexCount || colors.size() != vertexCount ||
+        mVertexData.size() != vertexCount || mVertexFaceRanges.size() != 2 * vertexCount ||
+        (boxes && (mFaceBoxes.size() != faceCount || mFaceCenters.size() != faceCount)))
+        return false;
+
+    UpdateTriangleNormalsAndBoxes(mTriangles, positions, faceNormals, boxes ? std::span<Range3D>{mFaceBoxes} : std::span<Range3D>{},
+                                  boxes ? std::span<Vector3>{mFaceCenters} : std::span<Vector3>{});
+    // The record of each vertex as mVertexRecord makes it, written as soon as its normal is known.
+    MeshVertex* records = mVertexData.data();
+    UpdateAllVertexNormals(mVertexFaceRanges, mVertexFaces, faceNormals, vertexNormals,
+                           [&](std::size_t v, const Vector3& normal) {
+                               MeshVertex& record = records[v];
+                               record.Position = Vector4{positions[v], 0.0f};
+                               record.Normal = Vector4{normal, 0.0f};
+                               record.Color = Vector4{colors[v], 0.0f};
+                           });
+    mUploadVertexBuffers();
+    if (boxes) mOctree.Update(mAllFaces());
+    return true;
+}
+
+const IndexList& MeshItem::mAllFaces() {
+    if (mAllFaceIndices.size() != FaceCount()) mAllFaceIndices = AllIndices(FaceCount());
+    return mAllFaceIndices;
 }
 
 // --- Queries --------------------------------------------------------------------------------------
@@ -392,8 +473,11 @@ void MeshItem::mUpdateVertexBuffers(const IndexList& vertices) {
             if (v < vertexCount) mVertexData[v] = mVertexRecord(v);
         });
     }
-    if (mGpuObjectsStale || mVertexBuffer.Id() == 0) return;
+    mUploadVertexBuffers();
+}
 
+void MeshItem::mUploadVertexBuffers() {
+    if (mGpuObjectsStale || mVertexBuffer.Id() == 0) return;
     mVertexBuffer.SetData(nullptr, mVertexBuffer.Size(), BufferUsage::StreamDraw);
     mVertexBuffer.SetSubData(0, std::span<const MeshVertex>{mVertexData});
     if (mWireframe) {

@@ -138,7 +138,16 @@ public:
 
 private:
     void mSetupTopology();
-    void mUpdateDelta();
+    // Evaluates the stacks into the deformed positions and the delta over the changed vertices;
+    // true when that visited every vertex and also set the bounding box.
+    bool mUpdateDelta();
+    // Step 3 of Update for a change of every vertex, in two fused passes (faces, then vertices
+    // with their records) and without index lists; false, having done nothing, when the arrays
+    // do not have the sizes those passes need.
+    bool mRefreshEverything();
+    // Every face index in order (built on first use after a set-up), for the octree refit.
+    const IndexList& mAllFaces();
+    void mUploadVertexBuffers();
     void mUpdateBoundingBox();
     void mUpdateFaceNormals(const IndexList& faces);
     void mUpdateVertexNormals(const IndexList& vertices);
@@ -180,6 +189,9 @@ private:
     std::vector<std::uint32_t> mEdgeVertices;
     std::vector<Range3D> mFaceBoxes;
     std::vector<Vector3> mFaceCenters;
+    // Whether the face ranges are a plain triangle list (see RangesAreTriangles).
+    bool mFacesAreTriangles = false;
+    IndexList mAllFaceIndices;
     MeshProperty3* mDeformedVertexPositions = nullptr;
     MeshProperty3* mDeformedVertexNormals = nullptr;
     MeshProperty3* mDeformedFaceNormals = nullptr;

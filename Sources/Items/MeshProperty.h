@@ -236,24 +236,41 @@ struct MeshProperty : Value<MeshProperty<T>, PropertyArray<T>> {
         const std::size_t steps = all ? size : indices.size();
         if (steps == 0) return *this;
         T* elements = Data.Data();
-        auto indexOf = [&](std::size_t step) -> std::size_t { return all ? step : static_cast<std::size_t>(indices[step]); };
+        if (all) {
+            ParallelForRange(0, size, [&](std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i != end; ++i) function(elements[i], static_cast<std::uint32_t>(i));
+            });
+            // Every element was processed, in index order: 0 .. size-1, written without gathering.
+            if (touched) {
+                const std::size_t first = touched->size();
+                touched->resize(first + size);
+                auto* out = touched->data() + first;
+                ParallelForRange(0, size, [=](std::size_t begin, std::size_t end) {
+                    for (std::size_t i = begin; i != end; ++i) out[i] = static_cast<std::uint32_t>(i);
+                });
+            }
+            return *this;
+        }
         if (!touched) {
-            ParallelFor(0, steps, [&](std::size_t step) {
-                const std::size_t i = indexOf(step);
-                if (i < size) function(elements[i], static_cast<std::uint32_t>(i));
+            ParallelForRange(0, steps, [&](std::size_t begin, std::size_t end) {
+                for (std::size_t step = begin; step != end; ++step)
+                    if (const std::size_t i = indices[step]; i < size) function(elements[i], static_cast<std::uint32_t>(i));
             });
             return *this;
         }
         IndexListType gathered = ParallelReduce(0, steps, IndexListType{},
             [&](std::size_t begin, std::size_t end, IndexListType& partial) {
                 for (std::size_t step = begin; step != end; ++step) {
-                    const std::size_t i = indexOf(step);
+                    const std::size_t i = indices[step];
                     if (i >= size) continue;
                     function(elements[i], static_cast<std::uint32_t>(i));
                     partial.push_back(static_cast<std::uint32_t>(i));
                 }
             },
-            [](IndexListType& left, const IndexListType& right) { left.insert(left.end(), right.begin(), right.end()); });
+            [](IndexListType& left, IndexListType& right) {
+                if (left.empty()) left.swap(right);
+                else left.insert(left.end(), right.begin(), right.end());
+            });
         touched->insert(touched->end(), gathered.begin(), gathered.end());
         return *this;
     }

@@ -1,0 +1,160 @@
+// BendReevaluationBenchmark.cpp: the whole re-evaluation of a million-vertex mesh after one edit
+// of its bend, as the attribute editor makes it: "BendAngle" set through the attribute, then
+// Registry::ProcessChanges() running the effect's, the stack's and the mesh's updates (the stack
+// evaluation, the deformed positions and deltas, the bounding box, face and vertex normals and
+// the interleaved vertex records). Without a GL context there is no buffer to upload to, so the
+// figures leave out the upload (one copy of the vertex records) that a drawn mesh adds.
+//
+// The goal is 23 ms per slider change on a million vertices, normals included; each benchmark
+// reports "vsGoal", its time per change divided by that, and "ofReference", its throughput per
+// vertex as a fraction of BM_ReferenceCopy's (timed again in this process).
+//
+// Variants: with the deraro tool active (face boxes and the octree refit follow every
+// deformation), and a brush-sized patch of 10,000 changed vertices (the work must follow the
+// changed list, not the mesh).
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Core/Parallel.h"
+#include "Effects/BendEffect.h"
+#include "Effects/DeformStack.h"
+#include "Items/MeshItem.h"
+#include "Items/Registry.h"
+#include "Items/Scene.h"
+#include "Tools/DeraroToolState.h"
+
+namespace Plastivox {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::uint32_t kSide = 1000;  // 1,000,000 vertices, 1,996,002 triangles
+constexpr const char* kMeshName = "Bend Benchmark Grid";
+constexpr double kGoalSeconds = 0.023;
+
+// The loop and the count of BM_ReferenceCopy, best of ten runs.
+double ReferenceSecondsPerElement() {
+    static double perElement = 0.0;
+    if (perElement > 0.0) return perElement;
+    const std::size_t count = 10'000'000;
+    std::vector<Vector3> source(count, Vector3{1.0f, 2.0f, 3.0f});
+    std::vector<Vector3> destination(count);
+    double best = 1e30;
+    for (int run = 0; run != 10; ++run) {
+        const auto start = Clock::now();
+        ParallelForRange(0, count, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i != end; ++i) destination[i] = source[i];
+        });
+        benchmark::DoNotOptimize(destination.data());
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    perElement = best / static_cast<double>(count);
+    return perElement;
+}
+
+// A wavy grid of kSide x kSide vertices over x, y in [-1, 1] with a bend added to it the way the
+// program's command does (mesh selected, Registry::AddDeformEffect). Looked up by name on every
+// use and built in whatever scene is current, so that benchmarks making new scenes leave nothing
+// dangling.
+struct BendScene {
+    MeshItem* Mesh = nullptr;
+    BendEffect* Bend = nullptr;
+
+    static BendScene Get() {
+        BendScene scene;
+        scene.Mesh = dynamic_cast<MeshItem*>(Registry::FindByName(kMeshName));
+        if (!scene.Mesh) scene.mBuild();
+        for (SceneItem* child = scene.Mesh->GetFirstChild(); child; child = child->GetNextSibling())
+            if (auto* stack = dynamic_cast<DeformStack*>(child))
+                for (SceneItem* effect = stack->GetFirstChild(); effect; effect = effect->GetNextSibling())
+                    if (auto* bend = dynamic_cast<BendEffect*>(effect)) scene.Bend = bend;
+        return scene;
+    }
+
+private:
+    void mBuild() {
+        if (!Registry::SceneRoot) Registry::NewScene("World");
+        const std::filesystem::path path = std::filesystem::temp_directory_path() / "plastivox-bench-bend-grid.obj";
+        {
+            std::ofstream obj(path);
+            for (std::uint32_t y = 0; y != kSide; ++y)
+                for (std::uint32_t x = 0; x != kSide; ++x) {
+                    const float u = 2.0f * float(x) / (kSide - 1) - 1.0f, v = 2.0f * float(y) / (kSide - 1) - 1.0f;
+                    obj << "v " << u << ' ' << v << ' ' << 0.05f * std::sin(9.0f * u) * std::cos(7.0f * v) << '\n';
+                }
+            for (std::uint32_t y = 0; y + 1 != kSide; ++y)
+                for (std::uint32_t x = 0; x + 1 != kSide; ++x) {
+                    const std::uint32_t i = y * kSide + x + 1;
+                    obj << "f " << i << ' ' << i + 1 << ' ' << i + kSide + 1 << ' ' << i + kSide << '\n';
+                }
+        }
+        Mesh = new MeshItem(Registry::SceneRoot, kMeshName);
+        Mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>().Path = path.string();
+        Registry::AddItem(Mesh, true);
+        Registry::ProcessChanges();
+        std::filesystem::remove(path);
+
+        Registry::Selection.clear();
+        Registry::Select(Mesh->Id);
+        Registry::AddDeformEffect(new BendEffect(Registry::SceneRoot, "Bend"), false);
+        Registry::ProcessChanges();
+    }
+};
+
+// state.range(0): 1 with the deraro tool active, 0 without; state.range(1): 1 for a change of
+// every vertex (a slider), 0 for a 10,000-vertex patch (a brush dab through the same stack).
+void BM_BendSliderChange1M(benchmark::State& state) {
+    const BendScene scene = BendScene::Get();
+    const bool deraro = state.range(0) != 0;
+    const bool all = state.range(1) != 0;
+    Attribute& angle = scene.Bend->Attributes().Get(BendEffect::BendAngleKey);
+    angle.Set<Float>(45.0f);
+    Registry::ProcessChanges();
+
+    IndexList patch;
+    for (std::uint32_t y = 450; y != 550; ++y)
+        for (std::uint32_t x = 450; x != 550; ++x) patch.push_back(y * kSide + x);
+
+    const bool deraroWas = DeraroModeActive;
+    DeraroModeActive = deraro;
+    const std::size_t processed = all ? scene.Mesh->VertexCount() : patch.size();
+    double seconds = 0.0;
+    float degrees = 45.0f;
+    for (auto _ : state) {
+        degrees = degrees == 45.0f ? 46.0f : 45.0f;
+        if (!all) {
+            // What a brush dab leaves for the next update: the patch listed, the mesh flagged.
+            state.PauseTiming();
+            scene.Mesh->mChangedVertices = patch;
+            state.ResumeTiming();
+        }
+        const auto start = Clock::now();
+        angle.Set<Float>(degrees);
+        Registry::ProcessChanges();
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(scene.Mesh->VertexData().data());
+    }
+    DeraroModeActive = deraroWas;
+
+    const double changes = double(state.iterations());
+    state.SetItemsProcessed(static_cast<std::int64_t>(changes * double(processed)));
+    state.counters["vsGoal"] = (seconds / changes) / kGoalSeconds;
+    state.counters["ofReference"] = ReferenceSecondsPerElement() / (seconds / (changes * double(processed)));
+}
+BENCHMARK(BM_BendSliderChange1M)
+    ->ArgNames({"deraro", "all"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace Plastivox
