@@ -6,12 +6,6 @@
 
 namespace Plastivox {
 
-Texture3D::Texture3D() { glCreateTextures(GL_TEXTURE_3D, 1, &mId); }
-
-Texture3D::~Texture3D() {
-    if (mId != 0) glDeleteTextures(1, &mId);
-}
-
 Texture3D& Texture3D::SetStorage(GLsizei levels, TextureFormat format, Vector3i size) {
     PLASTIVOX_ASSERT(levels >= 1 && size.x >= 1 && size.y >= 1 && size.z >= 1,
                      "Texture3D::SetStorage(): expected at least one level of a non-empty size, got {} levels of {}x{}x{}",
@@ -22,14 +16,12 @@ Texture3D& Texture3D::SetStorage(GLsizei levels, TextureFormat format, Vector3i 
 
 Texture3D& Texture3D::SetImage(GLint level, TextureFormat format, Vector3i size, PixelFormat pixelFormat,
                                PixelType pixelType, const void* data) {
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_3D, &previous);
-    glBindTexture(GL_TEXTURE_3D, mId);
-    WithTightPixelRows([&] {
-        glTexImage3D(GL_TEXTURE_3D, level, GLint(format), size.x, size.y, size.z, 0, GLenum(pixelFormat), GLenum(pixelType),
-                     data);
+    mWhileBound([&] {
+        WithTightPixelRows([&] {
+            glTexImage3D(GL_TEXTURE_3D, level, GLint(format), size.x, size.y, size.z, 0, GLenum(pixelFormat), GLenum(pixelType),
+                         data);
+        });
     });
-    glBindTexture(GL_TEXTURE_3D, GLuint(previous));
     return *this;
 }
 
@@ -40,43 +32,6 @@ Texture3D& Texture3D::SetSubImage(GLint level, Vector3i offset, Vector3i size, P
         glTextureSubImage3D(mId, level, offset.x, offset.y, offset.z, size.x, size.y, size.z, GLenum(pixelFormat), GLenum(pixelType),
                             data);
     });
-    return *this;
-}
-
-Texture3D& Texture3D::SetMinificationFilter(SamplerFilter filter, SamplerMipmap mipmap) {
-    glTextureParameteri(mId, GL_TEXTURE_MIN_FILTER, GLint(MinificationFilter(filter, mipmap)));
-    return *this;
-}
-
-Texture3D& Texture3D::SetMagnificationFilter(SamplerFilter filter) {
-    glTextureParameteri(mId, GL_TEXTURE_MAG_FILTER, GLint(filter));
-    return *this;
-}
-
-Texture3D& Texture3D::SetWrapping(SamplerWrapping wrapping) {
-    glTextureParameteri(mId, GL_TEXTURE_WRAP_S, GLint(wrapping));
-    glTextureParameteri(mId, GL_TEXTURE_WRAP_T, GLint(wrapping));
-    glTextureParameteri(mId, GL_TEXTURE_WRAP_R, GLint(wrapping));
-    return *this;
-}
-
-Texture3D& Texture3D::SetMaxAnisotropy(float anisotropy) {
-    glTextureParameterf(mId, GL_TEXTURE_MAX_ANISOTROPY, anisotropy);
-    return *this;
-}
-
-Texture3D& Texture3D::SetBaseLevel(GLint level) {
-    glTextureParameteri(mId, GL_TEXTURE_BASE_LEVEL, level);
-    return *this;
-}
-
-Texture3D& Texture3D::SetMaxLevel(GLint level) {
-    glTextureParameteri(mId, GL_TEXTURE_MAX_LEVEL, level);
-    return *this;
-}
-
-Texture3D& Texture3D::GenerateMipmap() {
-    glGenerateTextureMipmap(mId);
     return *this;
 }
 
@@ -96,12 +51,6 @@ std::vector<std::byte> Texture3D::Image(GLint level, PixelFormat pixelFormat, Pi
         glGetTextureImage(mId, level, GLenum(pixelFormat), GLenum(pixelType), GLsizei(out.size()), out.data());
     });
     return out;
-}
-
-void Texture3D::Bind(GLuint unit) const { glBindTextureUnit(unit, mId); }
-
-void Texture3D::BindImage(GLuint unit, GLint level, ImageAccess access, TextureFormat format) const {
-    glBindImageTexture(unit, mId, level, GL_TRUE, 0, GLenum(access), GLenum(format));
 }
 
 }  // namespace Plastivox

@@ -1,5 +1,5 @@
 // Texture2DGLTest.cpp: uploads and read-backs of 2D textures in the formats the renderer uses,
-// 3D textures and cube map faces, and the sampler parameters they keep.
+// 3D textures and cube map faces, the sampler parameters they keep and the bindings they make.
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -147,6 +147,62 @@ TEST_F(Texture2DGLTest, CubeMapFacesAreSeparate) {
                              PixelType::UnsignedByte, texel.data());
     EXPECT_EQ(mutableCube.Image<std::uint8_t>(CubeMapCoordinate::NegativeZ, 0, PixelFormat::RGBA, PixelType::UnsignedByte),
               texel);
+}
+
+// What differs per target in the calls the three kinds share: how many coordinates wrap,
+// whether an image binding is layered, and which binding SetImage borrows and gives back.
+TEST_F(Texture2DGLTest, SharedCallsFollowEachTarget) {
+    const auto check = [](auto& texture, GLenum target, GLenum bindingQuery, GLint expectedWrapR,
+                          GLboolean expectedLayered, const auto& upload) {
+        texture.SetWrapping(SamplerWrapping::ClampToEdge).BindImage(0, 0, ImageAccess::ReadOnly, TextureFormat::RGBA8);
+        GLint wrapR = 0;
+        glGetTextureParameteriv(texture.Id(), GL_TEXTURE_WRAP_R, &wrapR);
+        EXPECT_EQ(wrapR, expectedWrapR);
+        GLboolean layered = GL_FALSE;
+        glGetBooleani_v(GL_IMAGE_BINDING_LAYERED, 0, &layered);
+        EXPECT_EQ(layered, expectedLayered);
+        glBindImageTexture(0, 0, 0, GL_FALSE, 0, GL_READ_ONLY, GL_RGBA8);
+
+        // Another texture's SetImage borrows the binding of the active unit and gives it back.
+        glBindTexture(target, texture.Id());
+        upload();
+        GLint after = 0;
+        glGetIntegerv(bindingQuery, &after);
+        EXPECT_EQ(GLuint(after), texture.Id());
+        glBindTexture(target, 0);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    };
+    const std::vector<std::uint8_t> texel{10, 20, 30, 40};
+    {
+        SCOPED_TRACE("Texture2D");
+        Texture2D texture;
+        texture.SetStorage(1, TextureFormat::RGBA8, {1, 1});
+        // A 2D texture has no third coordinate: R keeps GL's default.
+        check(texture, GL_TEXTURE_2D, GL_TEXTURE_BINDING_2D, GL_REPEAT, GL_FALSE, [&] {
+            Texture2D other;
+            other.SetImage(0, TextureFormat::RGBA8, {1, 1}, PixelFormat::RGBA, PixelType::UnsignedByte, texel.data());
+        });
+    }
+    {
+        SCOPED_TRACE("Texture3D");
+        Texture3D texture;
+        texture.SetStorage(1, TextureFormat::RGBA8, {1, 1, 1});
+        check(texture, GL_TEXTURE_3D, GL_TEXTURE_BINDING_3D, GL_CLAMP_TO_EDGE, GL_TRUE, [&] {
+            Texture3D other;
+            other.SetImage(0, TextureFormat::RGBA8, {1, 1, 1}, PixelFormat::RGBA, PixelType::UnsignedByte,
+                           texel.data());
+        });
+    }
+    {
+        SCOPED_TRACE("CubeMapTexture");
+        CubeMapTexture texture;
+        texture.SetStorage(1, TextureFormat::RGBA8, {1, 1});
+        check(texture, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BINDING_CUBE_MAP, GL_CLAMP_TO_EDGE, GL_TRUE, [&] {
+            CubeMapTexture other;
+            other.SetImage(CubeMapCoordinate::PositiveY, 0, TextureFormat::RGBA8, {1, 1}, PixelFormat::RGBA,
+                           PixelType::UnsignedByte, texel.data());
+        });
+    }
 }
 
 }  // namespace
