@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cfloat>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -124,4 +125,77 @@ TEST(MeshPassesTest, PositionBounds) {
     const std::vector<Vector3> same(1000, Vector3{1, 2, 3});
     EXPECT_EQ(PositionBounds(same).Min, (Vector3{1, 2, 3}));
     EXPECT_EQ(PositionBounds(same).Max, (Vector3{1, 2, 3}));
+}
+
+// The whole-mesh passes must give the same bits as the list passes they stand in for, including
+// the signed zeros and degenerate triangles of a jittered sphere.
+TEST(MeshPassesTest, WholeMeshPassesMatchTheListPassesBitForBit) {
+    for (const char* name : {"/IcoSphere", "/UVSphere", "/Cone", "/Cube"}) {
+        SCOPED_TRACE(name);
+        MeshKernel kernel;
+        ASSERT_TRUE(BuildPrimitiveKernel(name, kernel));
+        Mesh mesh{kernel};
+        for (std::size_t v = 0; v != mesh.Positions.size(); ++v)
+            mesh.Positions[v] += Vector3{0.001f * float(v % 7), -0.0f, -0.003f * float(v % 5)};
+        mesh.Positions[0] = mesh.Positions[1];  // a collapsed corner pair
+        mesh.All();
+        ASSERT_TRUE(RangesAreTriangles(mesh.Adjacency.FaceVertexRanges, mesh.Adjacency.FaceVertices.size()));
+
+        std::vector<Vector3> faceNormals(mesh.FaceNormals.size(), Vector3{7.0f}), centers(mesh.Centers.size());
+        std::vector<Range3D> boxes(mesh.Boxes.size());
+        std::vector<Vector3> vertexNormals(mesh.VertexNormals.size(), Vector3{7.0f});
+        std::vector<std::size_t> visits(vertexNormals.size(), 0);
+        std::vector<Vector3> handedOver(vertexNormals.size());
+        UpdateTriangleNormalsAndBoxes(mesh.Adjacency.FaceVertices, mesh.Positions, faceNormals, boxes, centers);
+        UpdateAllVertexNormals(mesh.Adjacency.VertexFaceRanges, mesh.Adjacency.VertexFaces, faceNormals, vertexNormals,
+                               [&](std::size_t v, const Vector3& normal) {
+                                   ++visits[v];
+                                   handedOver[v] = normal;
+                               });
+        const auto bits = [](const auto& values) {
+            std::vector<std::uint32_t> out(sizeof(values[0]) / 4 * values.size());
+            std::memcpy(out.data(), values.data(), out.size() * 4);
+            return out;
+        };
+        EXPECT_EQ(bits(faceNormals), bits(mesh.FaceNormals));
+        EXPECT_EQ(bits(boxes), bits(mesh.Boxes));
+        EXPECT_EQ(bits(centers), bits(mesh.Centers));
+        EXPECT_EQ(bits(vertexNormals), bits(mesh.VertexNormals));
+        EXPECT_EQ(visits, std::vector<std::size_t>(visits.size(), 1));
+        EXPECT_EQ(bits(handedOver), bits(vertexNormals)) << "the hook gets the normal just written";
+
+        // Without boxes only the normals are written.
+        std::vector<Vector3> normalsOnly(faceNormals.size());
+        UpdateTriangleNormalsAndBoxes(mesh.Adjacency.FaceVertices, mesh.Positions, normalsOnly, {}, {});
+        EXPECT_EQ(bits(normalsOnly), bits(mesh.FaceNormals));
+    }
+}
+
+TEST(MeshPassesTest, RangesAreTriangles) {
+    struct Case {
+        const char* What;
+        std::vector<std::uint32_t> Ranges;
+        std::size_t FlatSize;
+        bool Expected;
+    };
+    const Case cases[] = {
+        {"no faces", {}, 0, true},
+        {"two triangles", {3, 0, 3, 3}, 6, true},
+        {"a quad", {3, 0, 4, 3}, 7, false},
+        {"offsets out of order", {3, 3, 3, 0}, 6, false},
+        {"flat list longer than the triangles", {3, 0}, 4, false},
+        {"a face of two corners", {2, 0, 3, 2}, 5, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RangesAreTriangles(c.Ranges, c.FlatSize), c.Expected) << c.What;
+}
+
+TEST(MeshPassesTest, WholeMeshVertexNormalsReadNothingThroughACorruptRange) {
+    const std::vector<std::uint32_t> vertexFaces{0, 1};
+    const std::vector<std::uint32_t> ranges{2, 0, 5, 1, 1, 9};  // vertex 1 and 2 point past the list
+    const std::vector<Vector3> faceNormals{{2, 0, 0}, {0, 4, 0}};
+    std::vector<Vector3> normals(3, Vector3{9.0f});
+    UpdateAllVertexNormals(ranges, vertexFaces, faceNormals, normals, [](std::size_t, const Vector3&) {});
+    EXPECT_EQ(normals[0], (Vector3{1, 2, 0}));
+    EXPECT_EQ(normals[1], Vector3{0.0f});
+    EXPECT_EQ(normals[2], Vector3{0.0f});
 }

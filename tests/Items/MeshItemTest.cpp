@@ -1,6 +1,7 @@
 #include "Items/MeshItem.h"
 
 #include <cfloat>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "Animation/AnimationPlayerController.h"
+#include "Effects/BendEffect.h"
+#include "Effects/DeformStack.h"
+#include "Geometry/MeshPasses.h"
 #include "Items/Registry.h"
 #include "Items/Scene.h"
 #include "Support/TestFiles.h"
@@ -336,4 +340,73 @@ TEST_F(MeshItemTest, DeraroModeRefitsTheOctree) {
     const auto hit = mesh->IntersectRay({tip * 2.0f, -tip});
     ASSERT_TRUE(hit);
     EXPECT_GT(glm::length(hit->Position), 2.0f);
+}
+
+// A bend changes every vertex, which the item refreshes in whole-mesh passes; a dab refreshes a
+// region through the index lists. Either way every array must hold what the list passes give for
+// the deformed positions, bit for bit.
+TEST_F(MeshItemTest, BentMeshMatchesTheListPassesBitForBit) {
+    const auto bits = [](const auto& values) {
+        std::vector<std::uint32_t> out(sizeof(values[0]) / 4 * values.size());
+        std::memcpy(out.data(), values.data(), out.size() * 4);
+        return out;
+    };
+    for (const bool deraro : {false, true}) {
+        SCOPED_TRACE(deraro ? "deraro mode" : "plain");
+        Registry::NewScene("World");
+        MeshItem* mesh = AddMesh("/UVSphere");
+        auto* stack = new DeformStack(Registry::SceneRoot, "Deform Stack");
+        Registry::AddItem(stack, false);
+        ASSERT_TRUE(Registry::Reparent(stack, mesh));
+        auto* bend = new BendEffect(Registry::SceneRoot, "Bend");
+        Registry::AddItem(bend, false);
+        ASSERT_TRUE(Registry::Reparent(bend, stack));
+        Registry::ProcessChanges();
+        DeraroModeActive = deraro;
+
+        const auto check = [&](const char* what) {
+            SCOPED_TRACE(what);
+            const std::span<const Vector3> positions = mesh->DeformedPositions();
+            const std::span<Vector3> rest = Property(*mesh, MeshItem::VertexPositionsKey);
+            const std::size_t faces = mesh->FaceCount(), vertices = mesh->VertexCount();
+            std::vector<Vector3> faceNormals(faces), vertexNormals(vertices), centers(faces), deltas(vertices);
+            std::vector<Range3D> boxes(faces);
+            UpdateFaceNormals(IndexList(faces), mesh->FaceVertexRanges(), mesh->FaceVertices(), positions, faceNormals);
+            UpdateVertexNormals(IndexList(vertices), mesh->VertexFaceRanges(), mesh->VertexFaces(), faceNormals,
+                                vertexNormals);
+            UpdateFaceBoxes(IndexList(faces), mesh->FaceVertexRanges(), mesh->FaceVertices(), positions, boxes, centers);
+            std::vector<MeshVertex> records(vertices);
+            for (std::size_t v = 0; v != vertices; ++v) {
+                deltas[v] = positions[v] - rest[v];
+                const Vector3 color = mesh->Kernel().color(MeshKernel::VertexHandle(static_cast<int>(v)));
+                records[v] = {Vector4{positions[v], 0.0f}, Vector4{vertexNormals[v], 0.0f}, Vector4{color, 0.0f}};
+            }
+            EXPECT_EQ(bits(Property(*mesh, MeshItem::DeformedFaceNormalsKey)), bits(faceNormals));
+            EXPECT_EQ(bits(Property(*mesh, MeshItem::DeformedVertexNormalsKey)), bits(vertexNormals));
+            EXPECT_EQ(bits(Property(*mesh, MeshItem::DeltaVertexPositionsKey)), bits(deltas));
+            EXPECT_EQ(bits(mesh->VertexData()), bits(records));
+            const Range3D box = PositionBounds(positions);
+            EXPECT_EQ(mesh->GetBoundingBox().Min, box.Min);
+            EXPECT_EQ(mesh->GetBoundingBox().Max, box.Max);
+            if (deraro) {
+                EXPECT_EQ(bits(mesh->FaceBoxes()), bits(boxes));
+                EXPECT_EQ(bits(mesh->FaceCenters()), bits(centers));
+            }
+            EXPECT_TRUE(mesh->mChangedVertices.empty());
+        };
+
+        bend->Attributes().Get(BendEffect::BendAngleKey).Set<Float>(70.0f);
+        Registry::ProcessChanges();
+        EXPECT_NE(mesh->DeformedPositions()[5], Property(*mesh, MeshItem::VertexPositionsKey)[5]) << "bent";
+        check("every vertex");
+
+        // A dab on a few vertices (one listed twice) after the rest moved under them.
+        for (const std::uint32_t v : {3u, 4u, 40u}) Property(*mesh, MeshItem::VertexPositionsKey)[v] *= 1.5f;
+        mesh->mChangedVertices = {3, 40, 4, 3};
+        mesh->mDeformNeeded = true;
+        Registry::SetDirty(mesh->Id);
+        Registry::ProcessChanges();
+        check("a region");
+        DeraroModeActive = false;
+    }
 }
