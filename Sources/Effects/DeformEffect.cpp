@@ -17,12 +17,12 @@ DeformEffect::DeformEffect(Scene* scene, std::string name, std::string typeName)
 DeformEffect::~DeformEffect() = default;
 
 bool DeformEffect::AcceptParent(AbstractItem* oldParent, AbstractItem* newParent) {
-    if (oldParent && newParent && oldParent->Id == newParent->Id) return true;
-    auto* stack = dynamic_cast<DeformStack*>(newParent);
-    if (!stack || !stack->mMesh) return false;
-    mStack = stack;
-    ResizeVertexData(stack->VertexCount());
-    return true;
+    switch (mMoveToStack(oldParent, newParent)) {
+        case StackMove::Refused: return false;
+        case StackMove::Stays: return true;
+        case StackMove::Bound: ResizeVertexData(mStack->VertexCount()); return true;
+    }
+    return false;
 }
 
 void DeformEffect::Update() {
@@ -120,6 +120,14 @@ bool DeformEffect::ComputeFrame(Matrix4& frameToMesh, Matrix4& meshToFrame, cons
     frameToMesh = toMesh;
     meshToFrame = toFrame;
     return true;
+}
+
+DeformEffect::StackMove DeformEffect::mMoveToStack(AbstractItem* oldParent, AbstractItem* newParent) {
+    if (oldParent && newParent && oldParent->Id == newParent->Id) return StackMove::Stays;
+    auto* stack = dynamic_cast<DeformStack*>(newParent);
+    if (!stack || !stack->mMesh) return StackMove::Refused;
+    mStack = stack;
+    return StackMove::Bound;
 }
 
 }  // namespace Plastivox

@@ -80,6 +80,17 @@ public:
     // The stack that last accepted this effect (not owned; see GetStack).
     DeformStack* mStack = nullptr;
 
+protected:
+    // What the parent test of AcceptParent decided.
+    enum class StackMove {
+        Refused,  // newParent is not a DeformStack bound to a mesh
+        Stays,    // a move within the current parent: mStack is left as it is (null when unbound)
+        Bound,    // newParent is a stack with a mesh, now in mStack
+    };
+    // The parent test every deformer makes, for AcceptParent overrides that do more on top of
+    // it than ResizeVertexData.
+    StackMove mMoveToStack(AbstractItem* oldParent, AbstractItem* newParent);
+
 private:
     std::uint64_t mReferenceId = 0;  // id of mReferenceItem, to tell whether it still exists
 };

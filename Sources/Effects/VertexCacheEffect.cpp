@@ -36,16 +36,11 @@ VertexCacheEffect::VertexCacheEffect(Scene* scene, std::string name)
 VertexCacheEffect::~VertexCacheEffect() = default;
 
 bool VertexCacheEffect::AcceptParent(AbstractItem* oldParent, AbstractItem* newParent) {
-    DeformStack* stack = nullptr;
-    if (oldParent && newParent && oldParent->Id == newParent->Id) {
-        if (!mStack) return true;
-        stack = mStack;
-    } else {
-        stack = dynamic_cast<DeformStack*>(newParent);
-        if (!stack || !stack->mMesh) return false;
-        mStack = stack;
-    }
-    mSizeShapeCache(stack->mMesh ? stack->mMesh->VertexCount() : 0);
+    if (mMoveToStack(oldParent, newParent) == StackMove::Refused) return false;
+    // A new stack, or staying under the one it has: unlike ResizeVertexData, the work below is
+    // redone even when the vertex count did not change.
+    if (!mStack) return true;
+    mSizeShapeCache(mStack->mMesh ? mStack->mMesh->VertexCount() : 0);
     mRemoveTrack();
     mReloadCache = true;
     return true;

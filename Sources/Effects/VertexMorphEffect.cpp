@@ -35,16 +35,11 @@ VertexMorphEffect::VertexMorphEffect(Scene* scene, std::string name)
 VertexMorphEffect::~VertexMorphEffect() = default;
 
 bool VertexMorphEffect::AcceptParent(AbstractItem* oldParent, AbstractItem* newParent) {
-    DeformStack* stack = nullptr;
-    if (oldParent && newParent && oldParent->Id == newParent->Id) {
-        if (!mStack) return true;
-        stack = mStack;
-    } else {
-        stack = dynamic_cast<DeformStack*>(newParent);
-        if (!stack || !stack->mMesh) return false;
-        mStack = stack;
-    }
-    mSizeMorph(stack->mMesh ? stack->mMesh->VertexCount() : 0);
+    if (mMoveToStack(oldParent, newParent) == StackMove::Refused) return false;
+    // A new stack, or staying under the one it has: unlike ResizeVertexData, the work below is
+    // redone even when the vertex count did not change.
+    if (!mStack) return true;
+    mSizeMorph(mStack->mMesh ? mStack->mMesh->VertexCount() : 0);
     Attribute& morph = mAttributes.Get(MorphKey);
     morph.Changed = true;
     Registry::SetDirty(Id);

@@ -140,6 +140,21 @@ TEST_F(VertexMorphEffectTest, RefusesAnythingButABoundStack) {
     EXPECT_EQ(layer->GetMorph(), nullptr);
 }
 
+// Once bound, a move onto the same stack keeps the morph and flags it again for the deraro
+// tool, which rebuilds the mesh's octree from it.
+TEST_F(VertexMorphEffectTest, MoveOntoTheSameStackKeepsAndFlagsTheMorph) {
+    MeshItem* mesh = AddMesh(kCube, kCubeFaces);
+    DeformStack* stack = AddStack(mesh);
+    auto* layer = AddEffect<VertexMorphEffect>(stack, "Deraro Layer");
+    Write(*layer, {{2, {0, 0, 1}}});
+    Registry::ProcessChanges();
+    ASSERT_FALSE(layer->Attributes().Get(VertexMorphEffect::MorphKey).Changed);
+    EXPECT_TRUE(layer->AcceptParent(stack, stack));
+    EXPECT_TRUE(layer->Attributes().Get(VertexMorphEffect::MorphKey).Changed);
+    ASSERT_EQ(Morph(*layer).Size(), 8u);
+    EXPECT_EQ(Morph(*layer)[2], (Vector3{0, 0, 1}));
+}
+
 TEST_F(VertexMorphEffectTest, DeletingALayerLetsGoOfTheDeraroTool) {
     MeshItem* mesh = AddMesh(kCube, kCubeFaces);
     auto* layer = AddEffect<VertexMorphEffect>(AddStack(mesh), "Deraro Layer");
