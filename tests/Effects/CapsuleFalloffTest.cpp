@@ -154,14 +154,17 @@ TEST(CapsuleFalloffTest, NothingOutsideTheVolumeWhateverTheNesting) {
             const Vector3 nudge = p * 0.002f;
             if (!InsideHull(p - nudge, shape.Start, c.StartRadius, shape.End, c.EndRadius) &&
                 !InsideHull(p + nudge, shape.Start, c.StartRadius, shape.End, c.EndRadius) &&
-                !InsideHull(p, shape.Start, c.StartRadius + 0.002f, shape.End, c.EndRadius + 0.002f))
+                !InsideHull(p, shape.Start, c.StartRadius + 0.002f, shape.End, c.EndRadius + 0.002f)) {
                 ASSERT_EQ(w, 0.0f) << p.x << " " << p.y << " " << p.z;
+            }
             if (InsideHull(p, shape.Start, innerStart - 0.002f, shape.End, innerEnd - 0.002f)) {
                 ASSERT_EQ(w, 1.0f) << p.x << " " << p.y << " " << p.z;
                 ++inside;
             }
         }
-        if (innerStart > 0.1f) EXPECT_GT(inside, 0);
+        if (innerStart > 0.1f) {
+            EXPECT_GT(inside, 0);
+        }
     }
 }
 
@@ -220,7 +223,9 @@ TEST(CapsuleFalloffTest, NoNaNFromAnySetting) {
             const float w = falloff.Weight(p);
             EXPECT_GE(w, 0.0f);
             EXPECT_LE(w, 1.0f);
-            if (c.Empty) EXPECT_EQ(w, 0.0f);
+            if (c.Empty) {
+                EXPECT_EQ(w, 0.0f);
+            }
         }
         for (const Vector3& p : falloff.OuterOutline().Points()) EXPECT_TRUE(std::isfinite(p.x + p.y + p.z));
     }

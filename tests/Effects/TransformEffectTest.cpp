@@ -193,7 +193,9 @@ TEST_F(TransformEffectTest, CapsuleInsideOnTheEdgeAndOutside) {
             SCOPED_TRACE(std::string{c.Name} + (curvature ? " curvature" : " linear"));
             const float w = curvature ? c.Curvature : c.Linear;
             ExpectNear(result[i], c.Point + Vector3{0, 0, w}, 1e-5f, c.Name);
-            if (w == 0.0f) EXPECT_EQ(result[i], c.Point) << "outside the volume: exactly unmoved";
+            if (w == 0.0f) {
+                EXPECT_EQ(result[i], c.Point) << "outside the volume: exactly unmoved";
+            }
         }
     }
 }

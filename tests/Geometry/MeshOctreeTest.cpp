@@ -178,7 +178,9 @@ TEST(MeshOctreeTest, RayEdgeCases) {
         SCOPED_TRACE(c.Name);
         const auto hit = Cast(soup, c.Probe);
         ASSERT_EQ(hit.has_value(), c.Hits);
-        if (hit) EXPECT_EQ(hit->Face, c.Face);
+        if (hit) {
+            EXPECT_EQ(hit->Face, c.Face);
+        }
     }
     // A ray lying exactly in the boundary plane of the bounds (0 x infinity is not a number on
     // that axis) still reaches the candidates instead of failing the slab test.

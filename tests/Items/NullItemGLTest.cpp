@@ -60,7 +60,7 @@ TEST_F(NullItemGLTest, CrosshairAtTheCentreAndNothingBeyondTheLineWidth) {
     EXPECT_NEAR(middle.b / middle.g, 0.5f, 1.0e-3f);
 
     // Each arm is half a unit long: lit up to its end, dark past it.
-    for (const Vector3 direction : {Vector3{1, 0, 0}, Vector3{-1, 0, 0}, Vector3{0, 1, 0}, Vector3{0, -1, 0}}) {
+    for (const Vector3& direction : {Vector3{1, 0, 0}, Vector3{-1, 0, 0}, Vector3{0, 1, 0}, Vector3{0, -1, 0}}) {
         SCOPED_TRACE(testing::Message() << direction.x << "," << direction.y);
         const glm::ivec2 inside = PixelOf(direction * 0.4f);
         const glm::ivec2 beyond = PixelOf(direction * 0.7f);
