@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Core/Parallel.h"
+
 namespace Plastivox {
 
 namespace {
@@ -136,61 +138,108 @@ void MeshOctree::Update(const std::vector<std::uint32_t>& changedTriangles) {
     if (mRoot == nullptr) return;
     const std::size_t triangleCount = mTriangleCount();
 
-    // Pairs of (triangle, the leaf it was taken out of).
-    std::vector<std::pair<std::uint32_t, Node*>> moved;
-    for (const std::uint32_t t : changedTriangles) {
-        if (t >= triangleCount) continue;
+    // The refit has the result of taking the list in order: a triangle whose centre stays in its
+    // leaf's cell grows the bounds from that leaf up; the others are taken out of their leaves in
+    // list order (the last of the leaf filling the gap) and then placed, in the same order, in
+    // the leaf whose cell holds their centre. Bounds only grow, and the grown bounds do not depend
+    // on the order the boxes come in, so the tests and the descents, which only read the tree,
+    // run in parallel; the few writes to the leaf lists follow in list order.
+    struct Pass {
+        IndexList Grow;   // list positions of triangles that stay but whose box left the leaf's bounds
+        IndexList Moved;  // list positions of triangles whose centre left the leaf's cell
+        bool Rebuild = false;
+    };
+    Pass pass = ParallelReduce(std::size_t{0}, changedTriangles.size(), Pass{},
+        [&](std::size_t begin, std::size_t end, Pass& partial) {
+            for (std::size_t k = begin; k != end; ++k) {
+                const std::uint32_t t = changedTriangles[k];
+                if (t >= triangleCount) continue;
+                const Node* leaf = mFaceLeaf[t];
+                if (leaf == nullptr) continue;
+                if (leaf->Cell.Contains(mFaceCenters[t])) {
+                    if (!leaf->Bounds.Contains(mFaceBoxes[t])) partial.Grow.push_back(static_cast<std::uint32_t>(k));
+                    continue;
+                }
+                partial.Moved.push_back(static_cast<std::uint32_t>(k));
+                // Out of the root's cell: the tree no longer covers the mesh.
+                if (!mRoot->Cell.Contains(mFaceBoxes[t])) partial.Rebuild = true;
+            }
+        },
+        [](Pass& left, Pass& right) {
+            ParallelDetail::AppendIndices(left.Grow, right.Grow);
+            ParallelDetail::AppendIndices(left.Moved, right.Moved);
+            left.Rebuild = left.Rebuild || right.Rebuild;
+        });
+    if (pass.Rebuild) {
+        // Whatever the refit did before reaching that triangle, the rebuild would discard it.
+        Build(mPoints, mTriangles, mFaceCenters, mFaceBoxes);
+        return;
+    }
+
+    for (const std::uint32_t k : pass.Grow) {
+        const std::uint32_t t = changedTriangles[k];
+        GrowUpward(mFaceLeaf[t], mFaceBoxes[t]);
+    }
+    if (pass.Moved.empty()) return;
+
+    // Where each moved triangle goes: the deepest node whose cell holds its centre.
+    std::vector<Node*> targets(pass.Moved.size());
+    ParallelForRange(0, pass.Moved.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i != end; ++i) targets[i] = mDeepestCellOf(mFaceCenters[changedTriangles[pass.Moved[i]]]);
+    });
+
+    // Out of the old leaves, in list order. A triangle listed twice is taken out once; its later
+    // entries are dropped.
+    std::vector<Node*> previous(pass.Moved.size(), nullptr);
+    for (std::size_t i = 0; i != pass.Moved.size(); ++i) {
+        const std::uint32_t t = changedTriangles[pass.Moved[i]];
         Node* leaf = mFaceLeaf[t];
-        if (leaf == nullptr) continue;  // listed twice and already taken out
-        if (leaf->Cell.Contains(mFaceCenters[t])) {
-            GrowUpward(leaf, mFaceBoxes[t]);
-            continue;
-        }
+        if (leaf == nullptr) continue;
         const std::uint32_t slot = mFaceSlot[t];
         const std::uint32_t last = leaf->Faces.back();
         leaf->Faces[slot] = last;
         mFaceSlot[last] = slot;
         leaf->Faces.pop_back();
         mFaceLeaf[t] = nullptr;
-        moved.emplace_back(t, leaf);
+        previous[i] = leaf;
     }
 
-    for (const auto& [t, previousLeaf] : moved) {
-        if (!mRoot->Cell.Contains(mFaceBoxes[t])) {
-            // Out of the root's cell: the tree no longer covers the mesh. The rebuild places the
-            // remaining moved triangles too.
-            Build(mPoints, mTriangles, mFaceCenters, mFaceBoxes);
-            return;
+    // Into the new leaves, in the same order.
+    for (std::size_t i = 0; i != pass.Moved.size(); ++i) {
+        Node* previousLeaf = previous[i];
+        if (previousLeaf == nullptr) continue;
+        const std::uint32_t t = changedTriangles[pass.Moved[i]];
+        const Range3D& box = mFaceBoxes[t];
+        Node* target = targets[i];
+        if (target != nullptr) GrowUpward(target, box);
+        // No leaf's cell holds the centre (it sits on the root cell's upper face, or is not a
+        // number): back into the leaf it came from, whose bounds must still contain the box, or
+        // rays would miss it.
+        if (target == nullptr || !target->IsLeaf()) {
+            target = previousLeaf;
+            GrowUpward(target, box);
         }
-        mInsertMoved(t, previousLeaf);
+        mFaceSlot[t] = static_cast<std::uint32_t>(target->Faces.size());
+        mFaceLeaf[t] = target;
+        target->Faces.push_back(t);
     }
 }
 
-void MeshOctree::mInsertMoved(std::uint32_t t, Node* previousLeaf) {
-    const Vector3& center = mFaceCenters[t];
-    const Range3D& box = mFaceBoxes[t];
-    mStack.clear();
-    mStack.push_back(mRoot.get());
-    while (!mStack.empty()) {
-        Node* node = mStack.back();
-        mStack.pop_back();
-        if (!node->Cell.Contains(center)) continue;
-        node->Bounds = Math::PlainJoin(node->Bounds, box);
-        if (node->IsLeaf()) {
-            mFaceSlot[t] = static_cast<std::uint32_t>(node->Faces.size());
-            mFaceLeaf[t] = node;
-            node->Faces.push_back(t);
-            mStack.clear();
-            return;
-        }
-        for (unsigned slot = 0; slot != 8; ++slot) mStack.push_back(node->Children[slot].get());
+MeshOctree::Node* MeshOctree::mDeepestCellOf(const Vector3& center) const {
+    // Sibling cells do not overlap, so at most one child holds the centre on each level.
+    if (!mRoot->Cell.Contains(center)) return nullptr;
+    Node* node = mRoot.get();
+    while (!node->IsLeaf()) {
+        Node* next = nullptr;
+        for (unsigned slot = 8; slot-- != 0;)
+            if (node->Children[slot]->Cell.Contains(center)) {
+                next = node->Children[slot].get();
+                break;
+            }
+        if (next == nullptr) break;
+        node = next;
     }
-    // No cell holds the centre (it sits on the root cell's upper face, or is not a number): back
-    // into the leaf it came from. Its bounds must still contain the box, or rays would miss it.
-    mFaceSlot[t] = static_cast<std::uint32_t>(previousLeaf->Faces.size());
-    mFaceLeaf[t] = previousLeaf;
-    previousLeaf->Faces.push_back(t);
-    GrowUpward(previousLeaf, box);
+    return node;
 }
 
 void MeshOctree::CollectRayCandidates(const Ray& ray) {

@@ -94,7 +94,8 @@ public:
 private:
     std::size_t mTriangleCount() const { return mTriangles.size() / 3; }
     Vector3 mCorner(std::uint32_t triangle, unsigned corner) const;
-    void mInsertMoved(std::uint32_t triangle, Node* previousLeaf);
+    // The deepest node whose cell holds the point (null when the root's cell does not).
+    Node* mDeepestCellOf(const Vector3& center) const;
 
     std::unique_ptr<Node> mRoot;
     std::span<const Vector3> mPoints;
