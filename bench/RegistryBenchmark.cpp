@@ -1,7 +1,9 @@
-// RegistryBenchmark.cpp: change processing of one edit under a parent with 10,000 children, and
-// registering 10,000 items that all ask for one name.
+// RegistryBenchmark.cpp: change processing of one edit under a parent with 10,000 children,
+// registering 10,000 items that all ask for one name, and asking for a unique name in a scene
+// full of that name.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +47,8 @@ void BM_ProcessChangesWideParent(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessChangesWideParent)->Unit(benchmark::kMillisecond);
 
-// Every item is named "Cube" and gets the next free suffix: one walk of the scene per item.
+// Every item is named "Cube" and gets the next free suffix: a look-up in the name index per item,
+// so the time per item stays the same from 1,000 to 10,000 items.
 void BM_AddItemsOneRepeatedName(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -58,6 +61,31 @@ void BM_AddItemsOneRepeatedName(benchmark::State& state) {
     Registry::NewScene("World");
 }
 BENCHMARK(BM_AddItemsOneRepeatedName)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// Cube, Cube (1) ... Cube (n-1) registered; each round frees one suffix low down, asks for the
+// unique name and takes the suffix again: the cost of the name alone, whatever the scene's size.
+void BM_UniqueNameInAFullScene(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Registry::NewScene("World");
+    std::vector<BenchItem*> items;
+    for (int i = 0; i != count; ++i) {
+        items.push_back(new BenchItem(Registry::SceneRoot, i == 0 ? "Cube" : "Cube (" + std::to_string(i) + ")"));
+        Registry::AddItem(items.back(), true);
+    }
+    std::size_t at = 1;
+    for (auto _ : state) {
+        BenchItem* item = items[at];
+        const std::string name = item->Name;
+        Registry::Rename(item, "Elsewhere");
+        std::string unique = Registry::GetUniqueName("Cube");
+        benchmark::DoNotOptimize(unique);
+        Registry::Rename(item, name);
+        at = at % (items.size() - 1) + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+    Registry::NewScene("World");
+}
+BENCHMARK(BM_UniqueNameInAFullScene)->Arg(1'000)->Arg(10'000);
 
 }  // namespace
 }  // namespace Plastivox

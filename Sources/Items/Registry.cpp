@@ -1,7 +1,5 @@
 #include "Items/Registry.h"
 
-#include <charconv>
-
 #include <fmt/format.h>
 
 #include "Animation/AnimationTracks.h"
@@ -14,27 +12,17 @@
 
 namespace Plastivox {
 
-namespace {
-// n when name is exactly "<base> (n)" with n written as fmt writes it; 0 otherwise.
-std::uint64_t SuffixNumber(const std::string& name, const std::string& base) {
-    if (name.size() < base.size() + 4 || name.compare(0, base.size(), base) != 0) return 0;
-    const std::size_t open = base.size();
-    if (name[open] != ' ' || name[open + 1] != '(' || name.back() != ')') return 0;
-    const char* first = name.data() + open + 2;
-    const char* last = name.data() + name.size() - 1;
-    if (first == last || *first == '0') return 0;  // "(0)" and "(01)" are not suffixes we make
-    std::uint64_t n = 0;
-    const auto [end, error] = std::from_chars(first, last, n);
-    if (error != std::errc{} || end != last) return 0;
-    return n;
-}
-}  // namespace
-
 // --- Items ------------------------------------------------------------------------------------
 
 const std::uint64_t& Registry::AddItem(SceneItem* item, bool keepName) {
     PLASTIVOX_ASSERT(item, "Registry::AddItem(): no item");
-    if (!keepName) item->Name = GetUniqueName(item->Name);
+    // The item is in the scene already, so its own name counts as taken: a unique name always
+    // carries a suffix. Counting it again also picks up a name written directly since.
+    mNames.Set(item, item->Name);
+    if (!keepName) {
+        item->Name = GetUniqueName(item->Name);
+        mNames.Set(item, item->Name);
+    }
     if (Items.emplace(item->Id, item).second) {
         const ItemKind kind = item->Kind();
         const std::uint64_t number = ++mRegistrations;
@@ -52,26 +40,13 @@ const std::uint64_t& Registry::AddItem(SceneItem* item, bool keepName) {
     return item->Id;
 }
 
-std::string Registry::GetUniqueName(std::string name) {
-    // One walk finds whether the name is taken and which "name (n)" are; the result is the first
-    // free one of name, name (1), name (2), ...
-    bool taken = false;
-    std::vector<bool> suffixTaken;
-    suffixTaken.reserve(Items.size() + 2);
-    ForEachItem([&](SceneItem* item, std::size_t&, bool&) {
-        if (item->Name.size() < name.size()) return true;
-        if (item->Name == name) {
-            taken = true;
-        } else if (const std::uint64_t n = SuffixNumber(item->Name, name); n != 0 && n < (1u << 24)) {
-            if (suffixTaken.size() <= n) suffixTaken.resize(n + 1, false);
-            suffixTaken[n] = true;
-        }
-        return true;
-    });
-    if (!taken) return name;
-    std::size_t n = 1;
-    while (n < suffixTaken.size() && suffixTaken[n]) ++n;
-    return fmt::format("{} ({})", name, n);
+std::string Registry::GetUniqueName(std::string name) { return mNames.GetUniqueName(name); }
+
+void Registry::Rename(SceneItem* item, std::string name) {
+    if (!item) return;
+    item->Name = std::move(name);
+    if (mNames.Contains(item)) mNames.Set(item, item->Name);
+    SceneChanged = true;
 }
 
 void Registry::ForEachItem(const Visitor& visitor, AbstractItem* start) {
@@ -262,6 +237,7 @@ Scene* Registry::NewScene(std::string name) {
     Items.clear();
     ItemsByKind.clear();
     mKindEntries.clear();
+    mNames.Clear();
     AnimationTracks.clear();
     for (IdSet* set : {&Selection, &Expanded, &Disabled, &Hidden, &Locked, &ChangeQueue, &QueuedThisRound, &PendingDelete})
         set->clear();
@@ -294,6 +270,7 @@ void Registry::mUnregister(SceneItem* item) {
 }
 
 void Registry::mForget(SceneItem* item) {
+    mNames.Erase(item);
     const auto found = Items.find(item->Id);
     if (found != Items.end() && found->second == item) Items.erase(found);
     // Not by item->Kind(): this also runs from the item's destructor.

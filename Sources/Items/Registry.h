@@ -16,6 +16,7 @@
 #include "Items/Attribute.h"
 #include "Items/IdSet.h"
 #include "Items/ItemKind.h"
+#include "Items/NameIndex.h"
 
 namespace Plastivox {
 
@@ -58,8 +59,15 @@ public:
     // Registers a constructed item (unique name unless keepName), queues it and makes it the only
     // selected item. Returns a reference to its id.
     static const std::uint64_t& AddItem(SceneItem* item, bool keepName);
-    // name, or name + " (n)" with the smallest n >= 1 that no item in the scene uses.
+    // name, or name + " (n)" with the smallest n >= 1 that no item in the scene uses. Looks the
+    // names up in an index of the registered items (and of the item being added) instead of
+    // walking the scene, so adding many items of one name stays linear. Items constructed under
+    // the root and not registered yet are not counted: they are about to be added, and they get
+    // their own unique name then; the registered ones are what the user sees in the outliner.
     static std::string GetUniqueName(std::string name);
+    // Gives a registered item a new name. Renames go through here so that the unique names
+    // stay right; a name written directly is picked up only when the item is added again.
+    static void Rename(SceneItem* item, std::string name);
     // Pre-order walk of start's descendants (start itself is not visited; depth 1 for its
     // children). The visitor must not add, move or delete items.
     static void ForEachItem(const Visitor& visitor, AbstractItem* start = nullptr);
@@ -135,6 +143,8 @@ private:
     // Where each registered item sits in ItemsByKind.
     static inline std::unordered_map<const SceneItem*, std::pair<ItemKind, std::uint64_t>> mKindEntries;
     static inline std::uint64_t mRegistrations = 0;
+    // The names of the registered items, kept by AddItem, Rename, mForget and NewScene.
+    static inline NameIndex mNames;
     static inline bool mProcessing = false;
     static inline std::uint64_t mUpdating = 0;  // id whose ApplyChanges is running
     static inline IdSet mProcessed;             // ids updated in this processing
