@@ -37,12 +37,23 @@ Range3D Octant(const Range3D& cell, unsigned slot) {
     return octant;
 }
 
+// Range3D::Contains, here where the refit's loops can inline it: the point test is half-open
+// (min <= p < max), the box test closed.
+inline bool InCell(const Range3D& cell, const Vector3& p) {
+    return p.x >= cell.Min.x && p.y >= cell.Min.y && p.z >= cell.Min.z && p.x < cell.Max.x && p.y < cell.Max.y &&
+           p.z < cell.Max.z;
+}
+inline bool Holds(const Range3D& range, const Range3D& box) {
+    return box.Min.x >= range.Min.x && box.Min.y >= range.Min.y && box.Min.z >= range.Min.z &&
+           box.Max.x <= range.Max.x && box.Max.y <= range.Max.y && box.Max.z <= range.Max.z;
+}
+
 constexpr Range3D kEmptyRange{Vector3{FLT_MAX}, Vector3{-FLT_MAX}};
 
 // Bounds must keep collapsed (zero-area, even single-point) triangle boxes, which the fuzzy
 // join would drop as empty: always the plain component-wise join here.
 void GrowUpward(MeshOctree::Node* node, const Range3D& box) {
-    while (node != nullptr && !node->Bounds.Contains(box)) {
+    while (node != nullptr && !Holds(node->Bounds, box)) {
         node->Bounds = Math::PlainJoin(node->Bounds, box);
         node = node->Parent;
     }
@@ -156,13 +167,13 @@ void MeshOctree::Update(const std::vector<std::uint32_t>& changedTriangles) {
                 if (t >= triangleCount) continue;
                 const Node* leaf = mFaceLeaf[t];
                 if (leaf == nullptr) continue;
-                if (leaf->Cell.Contains(mFaceCenters[t])) {
-                    if (!leaf->Bounds.Contains(mFaceBoxes[t])) partial.Grow.push_back(static_cast<std::uint32_t>(k));
+                if (InCell(leaf->Cell, mFaceCenters[t])) {
+                    if (!Holds(leaf->Bounds, mFaceBoxes[t])) partial.Grow.push_back(static_cast<std::uint32_t>(k));
                     continue;
                 }
                 partial.Moved.push_back(static_cast<std::uint32_t>(k));
                 // Out of the root's cell: the tree no longer covers the mesh.
-                if (!mRoot->Cell.Contains(mFaceBoxes[t])) partial.Rebuild = true;
+                if (!Holds(mRoot->Cell, mFaceBoxes[t])) partial.Rebuild = true;
             }
         },
         [](Pass& left, Pass& right) {
@@ -226,17 +237,24 @@ void MeshOctree::Update(const std::vector<std::uint32_t>& changedTriangles) {
 }
 
 MeshOctree::Node* MeshOctree::mDeepestCellOf(const Vector3& center) const {
-    // Sibling cells do not overlap, so at most one child holds the centre on each level.
-    if (!mRoot->Cell.Contains(center)) return nullptr;
+    if (!InCell(mRoot->Cell, center)) return nullptr;
     Node* node = mRoot.get();
     while (!node->IsLeaf()) {
-        Node* next = nullptr;
-        for (unsigned slot = 8; slot-- != 0;)
-            if (node->Children[slot]->Cell.Contains(center)) {
-                next = node->Children[slot].get();
-                break;
-            }
-        if (next == nullptr) break;
+        // The children's cells split the node's half-open cell at its centre, so the centre of
+        // the triangle lies in the high half of an axis exactly when it is not below the split.
+        const Vector3 middle = (node->Cell.Min + node->Cell.Max) / 2.0f;
+        const bool x = center.x >= middle.x, y = center.y >= middle.y, z = center.z >= middle.z;
+        Node* next = node->Children[(y ? 4u : 0u) + (x ? (z ? 2u : 1u) : (z ? 3u : 0u))].get();
+        if (!InCell(next->Cell, center)) {
+            // Only rounding could get here; the cells themselves decide.
+            next = nullptr;
+            for (unsigned slot = 8; slot-- != 0;)
+                if (InCell(node->Children[slot]->Cell, center)) {
+                    next = node->Children[slot].get();
+                    break;
+                }
+            if (next == nullptr) break;
+        }
         node = next;
     }
     return node;
