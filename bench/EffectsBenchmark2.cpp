@@ -108,6 +108,9 @@ class FloorEffect : public DeformEffect {
 public:
     FloorEffect(Scene* scene, std::string name) : DeformEffect(scene, std::move(name), "FloorEffect") {}
     void Deform(DeformContext& context) override { *context.Displacement = Vector3{0.0f}; }
+    // The batch's displacements start at zero: nothing to do, as in any effect's batch loop that
+    // leaves a vertex alone.
+    void DeformRange(const DeformBatch&) override {}
 };
 
 template <typename Effect>

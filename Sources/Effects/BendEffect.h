@@ -40,6 +40,8 @@ public:
     void Draw(Viewport& viewport, const Matrix4& projection, const Matrix4& camera) override;
     void Start() override;
     void Deform(DeformContext& context) override;
+    // The same displacements as Deform, as one inlined loop over the batch.
+    void DeformRange(const DeformBatch& batch) override;
 
     // What the last Start prepared, and the gizmo's 33 curve points in the bend frame.
     float Theta() const { return mTheta; }

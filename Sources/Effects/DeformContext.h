@@ -1,7 +1,8 @@
 // DeformContext.h: DeformContext, the per-vertex record a deform stack's pass hands to
-// EffectItem::Deform.
+// EffectItem::Deform, and DeformBatch, the run of vertices it hands to EffectItem::DeformRange.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Core/Math.h"
@@ -16,6 +17,16 @@ struct DeformContext {
     // running position of the stack in a chained pass.
     const Vector3* Position = nullptr;
     Vector3* Displacement = nullptr;  // output
+};
+
+// A run of Count vertices of one task, in pass order: Indices[k] is the k-th vertex, Positions[k]
+// its input position (as DeformContext::Position), Displacements[k] its output, (0,0,0) on entry.
+// The three arrays are contiguous and do not overlap the effect's own data.
+struct DeformBatch {
+    const std::uint32_t* Indices = nullptr;
+    const Vector3* Positions = nullptr;
+    Vector3* Displacements = nullptr;
+    std::size_t Count = 0;
 };
 
 }  // namespace Plastivox

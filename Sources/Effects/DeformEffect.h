@@ -70,6 +70,11 @@ public:
         if (w == 1.0f) return Vector3{x, y, z};
         return Vector3{x / w, y / w, z / w};
     }
+    // Whether the matrix leaves w at 1 (its last row is 0 0 0 1), so that TransformPointInline
+    // never divides and a batch loop may leave the divide out.
+    static bool IsAffine(const Matrix4& m) {
+        return m[0][3] == 0.0f && m[1][3] == 0.0f && m[2][3] == 0.0f && m[3][3] == 1.0f;
+    }
     // d when every component is finite, else (0,0,0): the last guard of every Deform.
     static Vector3 FiniteOrZero(const Vector3& d) {
         return (std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z)) ? d : Vector3{0.0f};

@@ -1,6 +1,7 @@
 #include "Effects/DeformStack.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Effects/DeformContext.h"
 #include "Effects/DeformEffect.h"
@@ -37,6 +38,49 @@ void FillAllIndices(IndexList& list, std::size_t count) {
     std::uint32_t* indices = list.data();
     ParallelForRange(0, count, [=](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i != end; ++i) indices[i] = static_cast<std::uint32_t>(i);
+    });
+}
+
+// Vertices per DeformRange call: large enough that the virtual call and the batch set-up vanish
+// per vertex, small enough that the three batch arrays stay on the worker's stack and in L1.
+constexpr std::size_t kBatchSize = 256;
+
+// One effect's pass over the listed vertices (all of them when the list is empty or full): each
+// task hands its range to DeformRange in batches, then folds the weighted displacements into
+// target (added to what it holds, or to zero when fromZero).
+void RunEffect(EffectItem& effect, const IndexList& list, std::size_t count, const Vector3* input, Vector3* target,
+               float weight, bool fromZero) {
+    const bool all = list.empty() || list.size() == count;
+    const std::size_t steps = all ? count : list.size();
+    const std::uint32_t* listed = list.data();
+    ParallelForRange(0, steps, [&](std::size_t begin, std::size_t end) {
+        std::uint32_t indices[kBatchSize];
+        Vector3 gathered[kBatchSize];
+        Vector3 displacements[kBatchSize];
+        for (std::size_t first = begin; first < end; first += kBatchSize) {
+            const std::size_t n = std::min(kBatchSize, end - first);
+            const Vector3* positions = gathered;
+            if (all) {
+                for (std::size_t k = 0; k != n; ++k) indices[k] = static_cast<std::uint32_t>(first + k);
+                positions = input + first;
+            } else {
+                for (std::size_t k = 0; k != n; ++k) {
+                    indices[k] = listed[first + k];
+                    gathered[k] = input[indices[k]];
+                }
+            }
+            std::fill_n(displacements, n, Vector3{0.0f});
+            effect.DeformRange(DeformBatch{indices, positions, displacements, n});
+            for (std::size_t k = 0; k != n; ++k) {
+                const std::size_t i = all ? first + k : indices[k];
+                const Vector3 weighted = weight * displacements[k];
+                const Vector3 sum = fromZero ? Vector3{0.0f} : target[i];
+                // A displacement that is not finite (or overflows with the influence) contributes
+                // nothing rather than turning the vertex into NaN.
+                const bool finite = std::isfinite(weighted.x) && std::isfinite(weighted.y) && std::isfinite(weighted.z);
+                target[i] = finite ? weighted + sum : sum;
+            }
+        }
     });
 }
 
@@ -192,20 +236,7 @@ void DeformStack::Evaluate() {
         const bool gather = list.empty();
         const bool fromZero = !targetReady;
         const Vector3* input = chained ? deformed : rest;
-        ParallelForIndices(list, count, [=](std::size_t i) {
-            const std::uint32_t index = static_cast<std::uint32_t>(i);
-            Vector3 displacement{0.0f};
-            DeformContext context{&index, &input[i], &displacement};
-            effect->Deform(context);
-            const Vector3 weighted = weight * displacement;
-            const Vector3 sum = fromZero ? Vector3{0.0f} : target[i];
-            // A displacement that is not finite (or overflows with the influence) contributes
-            // nothing rather than turning the vertex into NaN.
-            if (std::isfinite(weighted.x) && std::isfinite(weighted.y) && std::isfinite(weighted.z))
-                target[i] = weighted + sum;
-            else if (fromZero)
-                target[i] = sum;
-        });
+        RunEffect(*effect, list, count, input, target, weight, fromZero);
         targetReady = true;
         if (gather) FillAllIndices(list, count);
         effect->Finish();

@@ -19,6 +19,13 @@ EffectItem::EffectItem(Scene* scene, std::string name, std::string typeName)
 
 EffectItem::~EffectItem() = default;
 
+void EffectItem::DeformRange(const DeformBatch& batch) {
+    for (std::size_t k = 0; k != batch.Count; ++k) {
+        DeformContext context{&batch.Indices[k], &batch.Positions[k], &batch.Displacements[k]};
+        Deform(context);
+    }
+}
+
 float EffectItem::GetInfluence() const {
     const Attribute* influence = mAttributes.Find(InfluenceKey);
     const float* value = influence ? influence->GetIf<Float>() : nullptr;

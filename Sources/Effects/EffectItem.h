@@ -27,6 +27,10 @@ public:
     // Worker threads, concurrently for different vertices: writes the vertex's displacement into
     // the context and nothing else. Must leave the displacement finite.
     virtual void Deform(DeformContext& context) = 0;
+    // Worker threads: Deform for every vertex of the batch. The stack calls this once per run of
+    // vertices, so that the per-vertex work is an inlined loop rather than a virtual call each;
+    // an override must give the same displacements as Deform. By default it loops over Deform.
+    virtual void DeformRange(const DeformBatch& batch);
     // GUI thread, once per evaluation after the vertex pass.
     virtual void Finish() {}
 

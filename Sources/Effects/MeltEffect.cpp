@@ -28,16 +28,16 @@ MeltEffect::Frame MeltEffect::MakeFrame(const Matrix4& meshTransformation, const
 
 Vector3 MeltEffect::Displacement(const Frame& frame, const Vector3& p) {
     if (!frame.Active) return Vector3{0.0f};
-    Vector3 q = Math::TransformPoint(frame.G, p);
+    Vector3 q = TransformPointInline(frame.G, p);
     if (q.y < 0.0f && static_cast<double>(frame.Up.y) > 0.000001) q = q + (-q.y / frame.Up.y) * frame.Up;
     float weight;
     if (frame.Falloff > 0.0f)
         weight = std::clamp(q.y / frame.Falloff, 0.0f, 1.0f);
     else
         weight = q.y > 0.0f ? 1.0f : 0.0f;
-    const Vector3 a = Math::TransformPoint(frame.A, p);
+    const Vector3 a = TransformPointInline(frame.A, p);
     const Vector3 r = weight * a + (1.0f - weight) * q;
-    const Vector3 d = Math::TransformPoint(frame.B, r) - p;
+    const Vector3 d = TransformPointInline(frame.B, r) - p;
     return FiniteOrZero(d);
 }
 
@@ -62,5 +62,11 @@ void MeltEffect::Start() {
 }
 
 void MeltEffect::Deform(DeformContext& context) { *context.Displacement = Displacement(mFrame, *context.Position); }
+
+void MeltEffect::DeformRange(const DeformBatch& batch) {
+    if (!mFrame.Active) return;
+    const Frame frame = mFrame;
+    for (std::size_t k = 0; k != batch.Count; ++k) batch.Displacements[k] = Displacement(frame, batch.Positions[k]);
+}
 
 }  // namespace Plastivox

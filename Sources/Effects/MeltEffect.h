@@ -44,6 +44,8 @@ public:
 
     void Start() override;
     void Deform(DeformContext& context) override;
+    // The same displacements as Deform, as one inlined loop over the batch.
+    void DeformRange(const DeformBatch& batch) override;
 
     const Frame& CurrentFrame() const { return mFrame; }
     // "FalloffEase" as the last evaluation read it; the ramp itself is linear.

@@ -91,4 +91,9 @@ void RippleEffect::Start() {
 
 void RippleEffect::Deform(DeformContext& context) { *context.Displacement = Displacement(mWave, *context.Position); }
 
+void RippleEffect::DeformRange(const DeformBatch& batch) {
+    const Wave wave = mWave;
+    for (std::size_t k = 0; k != batch.Count; ++k) batch.Displacements[k] = Displacement(wave, batch.Positions[k]);
+}
+
 }  // namespace Plastivox

@@ -53,6 +53,8 @@ public:
 
     void Start() override;
     void Deform(DeformContext& context) override;
+    // The same displacements as Deform, as one inlined loop over the batch.
+    void DeformRange(const DeformBatch& batch) override;
 
     const Wave& CurrentWave() const { return mWave; }
 

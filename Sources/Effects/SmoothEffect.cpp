@@ -268,4 +268,15 @@ void SmoothEffect::Deform(DeformContext& context) {
     *context.Displacement = FiniteOrZero(mStrength * (mSmoothedPoints[index] - *context.Position));
 }
 
+void SmoothEffect::DeformRange(const DeformBatch& batch) {
+    const Vector3* smoothed = mSmoothedPoints;
+    const std::size_t size = mSmoothedCount;
+    const float strength = mStrength;
+    if (!smoothed) return;
+    for (std::size_t k = 0; k != batch.Count; ++k) {
+        const std::uint32_t i = batch.Indices[k];
+        batch.Displacements[k] = i < size ? FiniteOrZero(strength * (smoothed[i] - batch.Positions[k])) : Vector3{0.0f};
+    }
+}
+
 }  // namespace Plastivox

@@ -71,6 +71,8 @@ public:
     bool AcceptParent(AbstractItem* oldParent, AbstractItem* newParent) override;
     void Start() override;
     void Deform(DeformContext& context) override;
+    // The same displacements as Deform, as one inlined loop over the batch.
+    void DeformRange(const DeformBatch& batch) override;
     // Rebuilds the point arrays (zeros, not yet smoothed) when the count differs.
     void ResizeVertexData(std::size_t vertexCount) override;
 

@@ -14,7 +14,7 @@ namespace Plastivox {
 
 Vector3 SpherifyEffect::Displacement(const Matrix4& localToMesh, const Matrix4& meshToLocal, float strength,
                                      const Vector3& p) {
-    Vector3 q = Math::TransformPoint(meshToLocal, p);
+    Vector3 q = TransformPointInline(meshToLocal, p);
     const float o = q.x * q.x + q.y * q.y + q.z * q.z;
     if (!(o <= 1.0f)) return Vector3{0.0f};
     float v = std::sqrt(o);
@@ -28,7 +28,7 @@ Vector3 SpherifyEffect::Displacement(const Matrix4& localToMesh, const Matrix4& 
         if (v == 0.0f) return Vector3{0.0f};
     }
     q = q * ((v + (1.0f - v) * strength) / v);
-    return FiniteOrZero(Math::TransformPoint(localToMesh, q) - p);
+    return FiniteOrZero(TransformPointInline(localToMesh, q) - p);
 }
 
 const std::vector<Vector3>& SpherifyEffect::GizmoSegments() {
@@ -78,6 +78,15 @@ void SpherifyEffect::Start() {
 
 void SpherifyEffect::Deform(DeformContext& context) {
     *context.Displacement = mActive ? Displacement(mLocalToMesh, mMeshToLocal, mStrength, *context.Position) : Vector3{0.0f};
+}
+
+void SpherifyEffect::DeformRange(const DeformBatch& batch) {
+    if (!mActive) return;
+    const Matrix4 localToMesh = mLocalToMesh;
+    const Matrix4 meshToLocal = mMeshToLocal;
+    const float strength = mStrength;
+    for (std::size_t k = 0; k != batch.Count; ++k)
+        batch.Displacements[k] = Displacement(localToMesh, meshToLocal, strength, batch.Positions[k]);
 }
 
 void SpherifyEffect::mRebuildGizmo() {

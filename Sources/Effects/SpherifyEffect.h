@@ -44,6 +44,8 @@ public:
     void Update() override;
     void Start() override;
     void Deform(DeformContext& context) override;
+    // The same displacements as Deform, as one inlined loop over the batch.
+    void DeformRange(const DeformBatch& batch) override;
 
     const Matrix4& LocalToMesh() const { return mLocalToMesh; }
     const Matrix4& MeshToLocal() const { return mMeshToLocal; }

@@ -81,12 +81,20 @@ Vector3 TaperEffect::mEvaluateProfile(const Vector3& p) const {
     return Vector3{k * p.x, p.y, k * p.z};
 }
 
-void TaperEffect::Deform(DeformContext& context) {
-    if (!mFrameValid) return;
-    const Vector3& p = *context.Position;
+inline Vector3 TaperEffect::mDisplacement(const Vector3& p) const {
     const Vector3 local = TransformPointInline(mMeshToLocal, p);
     const Vector3 tapered = TransformPointInline(mLocalToMesh, mEvaluateProfile(local));
-    *context.Displacement = FiniteOrZero(tapered - p);
+    return FiniteOrZero(tapered - p);
+}
+
+void TaperEffect::Deform(DeformContext& context) {
+    if (!mFrameValid) return;
+    *context.Displacement = mDisplacement(*context.Position);
+}
+
+void TaperEffect::DeformRange(const DeformBatch& batch) {
+    if (!mFrameValid) return;
+    for (std::size_t k = 0; k != batch.Count; ++k) batch.Displacements[k] = mDisplacement(batch.Positions[k]);
 }
 
 void TaperEffect::mBuildGizmo() {

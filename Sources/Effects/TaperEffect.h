@@ -29,6 +29,8 @@ public:
 
     void Start() override;
     void Deform(DeformContext& context) override;
+    // The same displacements as Deform, as one inlined loop over the batch.
+    void DeformRange(const DeformBatch& batch) override;
 
     // The factor applied to the distance from the axis at a frame height, with the values of
     // the last Start.
@@ -40,6 +42,8 @@ public:
 
 private:
     Vector3 mEvaluateProfile(const Vector3& p) const;
+    // Deform's displacement of one input position, with a valid frame.
+    Vector3 mDisplacement(const Vector3& p) const;
     void mBuildGizmo();
 
     Matrix4 mReferenceMatrix{1.0f};

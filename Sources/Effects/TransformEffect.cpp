@@ -156,23 +156,24 @@ void TransformEffect::Start() {
     mSmoothing = std::clamp(FiniteOr(get(FalloffSmoothingKey), 0.0f), 0.0f, 1.0f);
 }
 
-void TransformEffect::Deform(DeformContext& context) {
-    if (!mActive) {
-        *context.Displacement = Vector3{0.0f};
-        return;
-    }
-    const Vector3& p = *context.Position;
-    const Vector3 q = Math::TransformPoint(mSetupInverse, p);
+inline Vector3 TransformEffect::mDisplacement(const Vector3& p) const {
+    const Vector3 q = TransformPointInline(mSetupInverse, p);
     const float capsule = mUseCapsule ? CapsuleFalloff::Ease(mCapsule.Weight(q), mEase) : 1.0f;
     const float w = capsule * SegmentWeight(q, mFalloffStart, mFalloffDirection, mFalloffLength, mSmoothing);
     // Outside the falloffs the vertex stays exactly where it is, not merely up to rounding.
-    if (w == 0.0f || !(w == w)) {
-        *context.Displacement = Vector3{0.0f};
-        return;
-    }
-    const Vector3 r = Math::TransformPoint(mSetupToReference, q);
+    if (w == 0.0f || !(w == w)) return Vector3{0.0f};
+    const Vector3 r = TransformPointInline(mSetupToReference, q);
     const Vector3 s = r * w + q * (1.0f - w);
-    *context.Displacement = FiniteOrZero(Math::TransformPoint(mSetupMatrix, s) - p);
+    return FiniteOrZero(TransformPointInline(mSetupMatrix, s) - p);
+}
+
+void TransformEffect::Deform(DeformContext& context) {
+    *context.Displacement = mActive ? mDisplacement(*context.Position) : Vector3{0.0f};
+}
+
+void TransformEffect::DeformRange(const DeformBatch& batch) {
+    if (!mActive) return;
+    for (std::size_t k = 0; k != batch.Count; ++k) batch.Displacements[k] = mDisplacement(batch.Positions[k]);
 }
 
 SceneItem* TransformEffect::GetSetupItem() const {

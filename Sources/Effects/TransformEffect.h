@@ -66,6 +66,8 @@ public:
     void Draw(Viewport& viewport, const Matrix4& projection, const Matrix4& camera) override;
     void Start() override;
     void Deform(DeformContext& context) override;
+    // The same displacements as Deform, as one inlined loop over the batch.
+    void DeformRange(const DeformBatch& batch) override;
 
     // What the last Start prepared.
     SceneItem* GetSetupItem() const;
@@ -80,6 +82,8 @@ public:
     bool IsActive() const { return mActive; }
 
 private:
+    // Deform's displacement of one input position, while active.
+    Vector3 mDisplacement(const Vector3& p) const;
     // The live item "SetupCoords" names now, for drawing: the item Start resolved may since have
     // been deleted.
     SceneItem* mCurrentSetupItem() const;

@@ -119,15 +119,23 @@ float TwistEffect::AngleAt(const Vector3& local) const {
     return weight * (h * (mAngle - mBottomAngle) + mBottomAngle * std::fabs(mBottomLimit - 1.0f));
 }
 
-void TwistEffect::Deform(DeformContext& context) {
-    if (!mFrameValid) return;
-    const Vector3& p = *context.Position;
+inline Vector3 TwistEffect::mDisplacement(const Vector3& p) const {
     const Vector3 local = TransformPointInline(mMeshToLocal, p);
     const float theta = AngleAt(local);
-    if (theta == 0.0f) return;
+    if (theta == 0.0f) return Vector3{0.0f};
     const float c = std::cos(theta), s = std::sin(theta);
     const Vector3 turned{local.x * c + local.z * s, local.y, local.z * c - local.x * s};
-    *context.Displacement = FiniteOrZero(TransformPointInline(mLocalToMesh, turned) - p);
+    return FiniteOrZero(TransformPointInline(mLocalToMesh, turned) - p);
+}
+
+void TwistEffect::Deform(DeformContext& context) {
+    if (!mFrameValid) return;
+    *context.Displacement = mDisplacement(*context.Position);
+}
+
+void TwistEffect::DeformRange(const DeformBatch& batch) {
+    if (!mFrameValid) return;
+    for (std::size_t k = 0; k != batch.Count; ++k) batch.Displacements[k] = mDisplacement(batch.Positions[k]);
 }
 
 void TwistEffect::mBuildGizmo() {

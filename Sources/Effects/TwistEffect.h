@@ -32,6 +32,8 @@ public:
 
     void Start() override;
     void Deform(DeformContext& context) override;
+    // The same displacements as Deform, as one inlined loop over the batch.
+    void DeformRange(const DeformBatch& batch) override;
 
     // The angle (radians) by which a twist-local point turns, with the values of the last Start.
     float AngleAt(const Vector3& local) const;
@@ -43,6 +45,8 @@ private:
     void mBuildGizmo();
     // Weight of one axis of the volume's soft edge.
     float mFalloff(float distance) const;
+    // Deform's displacement of one input position, with a valid frame.
+    Vector3 mDisplacement(const Vector3& p) const;
 
     float mAngle = 0.0f;
     float mBottomAngle = 0.0f;

@@ -172,6 +172,16 @@ void VertexCacheEffect::Deform(DeformContext& context) {
     *context.Displacement = i < mShapeSize ? FiniteOrZero(mShapeData[i] * mAmount) : Vector3{0.0f};
 }
 
+void VertexCacheEffect::DeformRange(const DeformBatch& batch) {
+    const Vector3* shape = mShapeData;
+    const std::size_t size = mShapeSize;
+    const float amount = mAmount;
+    for (std::size_t k = 0; k != batch.Count; ++k) {
+        const std::uint32_t i = batch.Indices[k];
+        batch.Displacements[k] = i < size ? FiniteOrZero(shape[i] * amount) : Vector3{0.0f};
+    }
+}
+
 void VertexCacheEffect::mSizeShapeCache(std::size_t count) {
     if (const Attribute* record = mAttributes.Find(ShapeCacheKey))
         if (const MeshProperty3* shape = record->Value.GetIf<MeshProperty3>(); shape && shape->Size() == count) return;

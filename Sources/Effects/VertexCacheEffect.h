@@ -41,6 +41,8 @@ public:
     void Start() override;
     // "ShapeCache"[i] x "Amount"; zero past the end of "ShapeCache".
     void Deform(DeformContext& context) override;
+    // The same displacements as Deform, as one inlined loop over the batch.
+    void DeformRange(const DeformBatch& batch) override;
     // A mesh whose vertex count changed gets a zeroed "ShapeCache" and a reload.
     void ResizeVertexData(std::size_t vertexCount) override;
 

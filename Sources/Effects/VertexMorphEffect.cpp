@@ -70,6 +70,15 @@ void VertexMorphEffect::Deform(DeformContext& context) {
     *context.Displacement = i < mMorphSize ? FiniteOrZero(mMorphData[i]) : Vector3{0.0f};
 }
 
+void VertexMorphEffect::DeformRange(const DeformBatch& batch) {
+    const Vector3* morph = mMorphData;
+    const std::size_t size = mMorphSize;
+    for (std::size_t k = 0; k != batch.Count; ++k) {
+        const std::uint32_t i = batch.Indices[k];
+        batch.Displacements[k] = i < size ? FiniteOrZero(morph[i]) : Vector3{0.0f};
+    }
+}
+
 void VertexMorphEffect::ResizeVertexData(std::size_t vertexCount) {
     // Only once bound: a layer that no stack accepted has no "Morph" yet.
     if (!mStack) return;

@@ -45,6 +45,8 @@ public:
     void Start() override;
     // "Morph"[i]; zero for a vertex past its end or an entry that is not finite.
     void Deform(DeformContext& context) override;
+    // The same displacements as Deform, as one inlined loop over the batch.
+    void DeformRange(const DeformBatch& batch) override;
     void ResizeVertexData(std::size_t vertexCount) override;
 
     // The "Morph" array; null before a bound stack accepted the layer.
