@@ -1,5 +1,6 @@
 #include "Geometry/MeshOctree.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <optional>
@@ -296,4 +297,41 @@ TEST(MeshOctreeTest, RepeatedUpdateOfAMovedTriangleKeepsLeavesIntact) {
             for (const auto& child : n->Children) stack.push_back(child.get());
     }
     EXPECT_EQ(stored, 400u) << "each triangle stored exactly once";
+}
+
+TEST(MeshOctreeTest, UpdateOfManyTrianglesAtOnceKeepsEveryLeafIntact) {
+    // Every other triangle of a long row moves across the row, some listed twice, so that the
+    // refit takes many triangles out of and into the same leaves in one go.
+    Soup soup = Row(4000);
+    soup.Build();
+    const MeshOctree::Node* root = soup.Octree.Root();
+    IndexList changed;
+    for (std::uint32_t t = 0; t < 4000; t += 2) {
+        const Vector3 offset{static_cast<float>((7 * t) % 4000) - static_cast<float>(t), 0.1f, 0.05f};
+        for (unsigned k = 0; k != 3; ++k) soup.Points[soup.Triangles[3 * t + k]] += offset;
+        changed.push_back(t);
+        if (t % 6 == 0) changed.push_back(t);
+    }
+    for (std::uint32_t t = 1; t < 4000; t += 10) changed.push_back(t);  // unmoved, in place
+    soup.Refresh();
+    soup.Octree.Update(changed);
+    ASSERT_EQ(soup.Octree.Root(), root) << "a refit, not a rebuild";
+    ExpectConsistent(soup);
+    std::vector<int> stored(soup.TriangleCount(), 0);
+    std::vector<const MeshOctree::Node*> stack{soup.Octree.Root()};
+    while (!stack.empty()) {
+        const MeshOctree::Node* n = stack.back();
+        stack.pop_back();
+        for (std::size_t k = 0; k != n->Faces.size(); ++k) {
+            ++stored[n->Faces[k]];
+            EXPECT_EQ(soup.Octree.LeafOf(n->Faces[k]), n);
+        }
+        if (!n->IsLeaf())
+            for (const auto& child : n->Children) stack.push_back(child.get());
+    }
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), 1), 4000) << "each triangle stored exactly once";
+    for (std::uint32_t t = 0; t < 4000; t += 2) {
+        SCOPED_TRACE(t);
+        EXPECT_TRUE(soup.Octree.LeafOf(t)->Cell.Contains(soup.Centers[t]));
+    }
 }
