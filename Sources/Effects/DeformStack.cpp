@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "Effects/BatchTrig.h"
 #include "Effects/DeformContext.h"
 #include "Effects/DeformEffect.h"
 #include "Items/MeshItem.h"
@@ -45,6 +47,25 @@ void FillAllIndices(IndexList& list, std::size_t count) {
 // per vertex, small enough that the three batch arrays stay on the worker's stack and in L1.
 constexpr std::size_t kBatchSize = 256;
 
+// Adds the weighted displacements of a batch to the vertices' sums (to zero when fromZero):
+// target(k) is the k-th vertex's sum. The choices are made on the bits so that the loop over a
+// contiguous range vectorises.
+template <typename Target>
+void FoldBatch(const Vector3* displacements, std::size_t n, float weight, bool fromZero, Target&& target) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    for (std::size_t k = 0; k != n; ++k) {
+        Vector3& out = target(k);
+        const Vector3 weighted = weight * displacements[k];
+        const Vector3 sum = fromZero ? Vector3{0.0f} : out;
+        // A displacement that is not finite (or overflows with the influence) contributes
+        // nothing rather than turning the vertex into NaN.
+        const bool finite =
+            (std::fabs(weighted.x) <= kMax) & (std::fabs(weighted.y) <= kMax) & (std::fabs(weighted.z) <= kMax);
+        const Vector3 added = weighted + sum;
+        out = Vector3{Select(finite, added.x, sum.x), Select(finite, added.y, sum.y), Select(finite, added.z, sum.z)};
+    }
+}
+
 // One effect's pass over the listed vertices (all of them when the list is empty or full): each
 // task hands its range to DeformRange in batches, then folds the weighted displacements into
 // target (added to what it holds, or to zero when fromZero).
@@ -71,15 +92,10 @@ void RunEffect(EffectItem& effect, const IndexList& list, std::size_t count, con
             }
             std::fill_n(displacements, n, Vector3{0.0f});
             effect.DeformRange(DeformBatch{indices, positions, displacements, n});
-            for (std::size_t k = 0; k != n; ++k) {
-                const std::size_t i = all ? first + k : indices[k];
-                const Vector3 weighted = weight * displacements[k];
-                const Vector3 sum = fromZero ? Vector3{0.0f} : target[i];
-                // A displacement that is not finite (or overflows with the influence) contributes
-                // nothing rather than turning the vertex into NaN.
-                const bool finite = std::isfinite(weighted.x) && std::isfinite(weighted.y) && std::isfinite(weighted.z);
-                target[i] = finite ? weighted + sum : sum;
-            }
+            if (all)
+                FoldBatch(displacements, n, weight, fromZero, [=](std::size_t k) -> Vector3& { return target[first + k]; });
+            else
+                FoldBatch(displacements, n, weight, fromZero, [&](std::size_t k) -> Vector3& { return target[indices[k]]; });
         }
     });
 }
