@@ -140,8 +140,11 @@ void BendEffect::DeformRange(const DeformBatch& batch) {
             const float dy = (((b01 * bx + b11 * by) + b21 * bz) + b31) - positions[k].y;
             const float dz = (((b02 * bx + b12 * by) + b22 * bz) + b32) - positions[k].z;
             const bool finite = (std::fabs(dx) <= kFloatMax) & (std::fabs(dy) <= kFloatMax) & (std::fabs(dz) <= kFloatMax);
-            displacements[k] = Vector3{Select(finite, dx, 0.0f), Select(finite, dy, 0.0f), Select(finite, dz, 0.0f)};
+            xs[k] = Select(finite, dx, 0.0f);
+            ys[k] = Select(finite, dy, 0.0f);
+            zs[k] = Select(finite, dz, 0.0f);
         }
+        for (std::size_t k = 0; k != n; ++k) displacements[k] = Vector3{xs[k], ys[k], zs[k]};
         if (outOfRange == 0) continue;
         for (std::size_t k = 0; k != n; ++k) {
             const Vector3 local = TransformPointInline(toFrame, positions[k]);
