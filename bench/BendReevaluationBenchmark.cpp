@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
 #include "Core/Parallel.h"
 #include "Effects/BendEffect.h"
 #include "Effects/DeformStack.h"
@@ -38,25 +39,7 @@ constexpr std::uint32_t kSide = 1000;  // 1,000,000 vertices, 1,996,002 triangle
 constexpr const char* kMeshName = "Bend Benchmark Grid";
 constexpr double kGoalSeconds = 0.023;
 
-// The loop and the count of BM_ReferenceCopy, best of ten runs.
-double ReferenceSecondsPerElement() {
-    static double perElement = 0.0;
-    if (perElement > 0.0) return perElement;
-    const std::size_t count = 10'000'000;
-    std::vector<Vector3> source(count, Vector3{1.0f, 2.0f, 3.0f});
-    std::vector<Vector3> destination(count);
-    double best = 1e30;
-    for (int run = 0; run != 10; ++run) {
-        const auto start = Clock::now();
-        ParallelForRange(0, count, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i != end; ++i) destination[i] = source[i];
-        });
-        benchmark::DoNotOptimize(destination.data());
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    perElement = best / static_cast<double>(count);
-    return perElement;
-}
+using Bench::ReferenceSecondsPerElement;
 
 // A wavy grid of kSide x kSide vertices over x, y in [-1, 1] with a bend added to it the way the
 // program's command does (mesh selected, Registry::AddDeformEffect). Looked up by name on every
@@ -81,19 +64,10 @@ private:
     void mBuild() {
         if (!Registry::SceneRoot) Registry::NewScene("World");
         const std::filesystem::path path = std::filesystem::temp_directory_path() / "plastivox-bench-bend-grid.obj";
-        {
-            std::ofstream obj(path);
-            for (std::uint32_t y = 0; y != kSide; ++y)
-                for (std::uint32_t x = 0; x != kSide; ++x) {
-                    const float u = 2.0f * float(x) / (kSide - 1) - 1.0f, v = 2.0f * float(y) / (kSide - 1) - 1.0f;
-                    obj << "v " << u << ' ' << v << ' ' << 0.05f * std::sin(9.0f * u) * std::cos(7.0f * v) << '\n';
-                }
-            for (std::uint32_t y = 0; y + 1 != kSide; ++y)
-                for (std::uint32_t x = 0; x + 1 != kSide; ++x) {
-                    const std::uint32_t i = y * kSide + x + 1;
-                    obj << "f " << i << ' ' << i + 1 << ' ' << i + kSide + 1 << ' ' << i + kSide << '\n';
-                }
-        }
+        Bench::WriteGridObj(path, kSide, kSide, [](std::uint32_t x, std::uint32_t y) {
+            const float u = 2.0f * float(x) / (kSide - 1) - 1.0f, v = 2.0f * float(y) / (kSide - 1) - 1.0f;
+            return Vector3{u, v, 0.05f * std::sin(9.0f * u) * std::cos(7.0f * v)};
+        });
         Mesh = new MeshItem(Registry::SceneRoot, kMeshName);
         Mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>().Path = path.string();
         Registry::AddItem(Mesh, true);

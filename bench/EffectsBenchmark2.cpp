@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
 #include "Core/Parallel.h"
 #include "Effects/DeformStack.h"
 #include "Effects/MeltEffect.h"
@@ -37,25 +38,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kSide = 1000;  // 1,000,000 vertices
 constexpr const char* kMeshName = "Effects Benchmark Grid";
 
-// The loop and the count of BM_ReferenceCopy.
-double ReferenceSecondsPerElement() {
-    const std::size_t count = 10'000'000;
-    static double perElement = 0.0;
-    if (perElement > 0.0) return perElement;
-    std::vector<Vector3> source(count, Vector3{1.0f, 2.0f, 3.0f});
-    std::vector<Vector3> destination(count);
-    double best = 1e30;
-    for (int run = 0; run != 10; ++run) {
-        const auto start = Clock::now();
-        ParallelForRange(0, count, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i != end; ++i) destination[i] = source[i];
-        });
-        benchmark::DoNotOptimize(destination.data());
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    perElement = best / static_cast<double>(count);
-    return perElement;
-}
+using Bench::ReferenceSecondsPerElement;
 
 // A grid mesh of kSide x kSide vertices in the XZ plane (a wavy height, so that melt and spherify
 // have work above and below their planes) with a bound stack. Looked up by name on every use and
@@ -78,19 +61,10 @@ private:
     void mBuild() {
         if (!Registry::SceneRoot) Registry::NewScene("World");
         const std::filesystem::path path = std::filesystem::temp_directory_path() / "plastivox-bench-effects2-grid.obj";
-        {
-            std::ofstream obj(path);
-            for (std::uint32_t z = 0; z != kSide; ++z)
-                for (std::uint32_t x = 0; x != kSide; ++x) {
-                    const float u = float(x) / kSide - 0.5f, w = float(z) / kSide - 0.5f;
-                    obj << "v " << u << ' ' << 0.3f * std::sin(12.0f * u) * std::cos(9.0f * w) << ' ' << w << '\n';
-                }
-            for (std::uint32_t z = 0; z + 1 != kSide; ++z)
-                for (std::uint32_t x = 0; x + 1 != kSide; ++x) {
-                    const std::uint32_t i = z * kSide + x + 1;
-                    obj << "f " << i << ' ' << i + 1 << ' ' << i + kSide + 1 << ' ' << i + kSide << '\n';
-                }
-        }
+        Bench::WriteGridObj(path, kSide, kSide, [](std::uint32_t x, std::uint32_t z) {
+            const float u = float(x) / kSide - 0.5f, w = float(z) / kSide - 0.5f;
+            return Vector3{u, 0.3f * std::sin(12.0f * u) * std::cos(9.0f * w), w};
+        });
         Mesh = new MeshItem(Registry::SceneRoot, kMeshName);
         Mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>().Path = path.string();
         Registry::AddItem(Mesh, true);

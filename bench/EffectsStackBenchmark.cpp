@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
 #include "Core/Parallel.h"
 #include "Effects/BendEffect.h"
 #include "Effects/DeformStack.h"
@@ -33,23 +34,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kSide = 1000;  // 1,000,000 vertices
 
-double ReferenceSecondsPerElement(std::size_t count) {
-    static double perElement = 0.0;
-    if (perElement > 0.0) return perElement;
-    std::vector<Vector3> source(count, Vector3{1.0f, 2.0f, 3.0f});
-    std::vector<Vector3> destination(count);
-    double best = 1e30;
-    for (int run = 0; run != 10; ++run) {
-        const auto start = Clock::now();
-        ParallelForRange(0, count, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i != end; ++i) destination[i] = source[i];
-        });
-        benchmark::DoNotOptimize(destination.data());
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    perElement = best / static_cast<double>(count);
-    return perElement;
-}
+using Bench::ReferenceSecondsPerElement;
 
 // One scene with a grid mesh of kSide x kSide vertices and a bound stack, built once.
 struct StackScene {
@@ -58,17 +43,9 @@ struct StackScene {
 
     StackScene() {
         const std::filesystem::path path = std::filesystem::temp_directory_path() / "plastivox-bench-grid.obj";
-        {
-            std::ofstream obj(path);
-            for (std::uint32_t y = 0; y != kSide; ++y)
-                for (std::uint32_t x = 0; x != kSide; ++x)
-                    obj << "v " << (float(x) / kSide - 0.5f) << ' ' << (float(y) / kSide - 0.5f) << ' ' << 0.0f << '\n';
-            for (std::uint32_t y = 0; y + 1 != kSide; ++y)
-                for (std::uint32_t x = 0; x + 1 != kSide; ++x) {
-                    const std::uint32_t i = y * kSide + x + 1;
-                    obj << "f " << i << ' ' << i + 1 << ' ' << i + kSide + 1 << ' ' << i + kSide << '\n';
-                }
-        }
+        Bench::WriteGridObj(path, kSide, kSide, [](std::uint32_t x, std::uint32_t y) {
+            return Vector3{float(x) / kSide - 0.5f, float(y) / kSide - 0.5f, 0.0f};
+        });
         Registry::NewScene("World");
         Mesh = new MeshItem(Registry::SceneRoot, "Grid");
         Mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>().Path = path.string();
@@ -135,7 +112,7 @@ void BM_StackEffect(benchmark::State& state) {
     }
     const double elements = double(state.iterations()) * double(processed);
     state.SetItemsProcessed(static_cast<std::int64_t>(elements));
-    state.counters["ofReference"] = ReferenceSecondsPerElement(10'000'000) / (seconds / elements);
+    state.counters["ofReference"] = ReferenceSecondsPerElement() / (seconds / elements);
 
     Registry::PendingDelete.insert(effect->Id);
     Registry::DeleteItems();

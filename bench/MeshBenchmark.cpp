@@ -4,9 +4,9 @@
 // build, refit, ray pick and sphere gather.
 //
 // Per-vertex passes also report "vsReference": their time per element divided by that of a
-// parallel copy of one Vector3 per element (the loop of BM_ReferenceCopy) over the same count,
-// timed in the same process. 1 means "as fast as memory allows"; a region pass must stay near the
-// full pass's ratio, or its cost does not scale with the region.
+// parallel copy of one Vector3 per element (BM_ReferenceCopy's loop over 10 million vectors, too
+// large for the caches), timed in the same process. 1 means "as fast as memory allows"; a region
+// pass must stay near the full pass's ratio, or its cost does not scale with the region.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
 #include "Core/Parallel.h"
 #include "Geometry/MddWriter.h"
 #include "Geometry/MeshAdjacency.h"
@@ -72,24 +73,9 @@ const GridMesh& MillionTriangles() {
     return mesh;
 }
 
-// Seconds per element of the reference copy over `count` Vector3, best of a few runs.
-double ReferenceSecondsPerElement(std::size_t count) {
-    std::vector<Vector3> source(count, Vector3{1.0f}), destination(count);
-    double best = 1e30;
-    for (int run = 0; run != 5; ++run) {
-        const auto start = Clock::now();
-        ParallelForRange(0, count, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i != end; ++i) destination[i] = source[i];
-        });
-        benchmark::DoNotOptimize(destination.data());
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best / static_cast<double>(count);
-}
-
 void ReportVersusReference(benchmark::State& state, double seconds, std::size_t elementsPerIteration) {
     const double elements = static_cast<double>(state.iterations()) * static_cast<double>(elementsPerIteration);
-    state.counters["vsReference"] = (seconds / elements) / ReferenceSecondsPerElement(elementsPerIteration);
+    state.counters["vsReference"] = (seconds / elements) / Bench::ReferenceSecondsPerElement();
     state.SetItemsProcessed(static_cast<std::int64_t>(elements));
 }
 

@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
 #include "Core/Parallel.h"
 #include "Effects/CapsuleFalloff.h"
 #include "Effects/DeformStack.h"
@@ -34,25 +35,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double ReferenceSecondsPerElement(std::size_t count) {
-    std::vector<Vector3> source(count, Vector3{1.0f, 2.0f, 3.0f});
-    std::vector<Vector3> destination(count);
-    double best = 1e30;
-    for (int run = 0; run != 10; ++run) {
-        const auto start = Clock::now();
-        ParallelForRange(0, count, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i != end; ++i) destination[i] = source[i];
-        });
-        benchmark::DoNotOptimize(destination.data());
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best / static_cast<double>(count);
-}
 
 void Report(benchmark::State& state, double seconds, std::size_t perIteration) {
     const double elements = double(state.iterations()) * double(perIteration);
     state.SetItemsProcessed(static_cast<std::int64_t>(elements));
-    state.counters["ofReference"] = ReferenceSecondsPerElement(perIteration) / (seconds / elements);
+    state.counters["ofReference"] = Bench::ReferenceSecondsPerElement() / (seconds / elements);
 }
 
 // A registered grid mesh of width x depth vertices in the XZ plane, with a bound stack; looked
@@ -74,18 +61,9 @@ struct Grid {
 private:
     void mBuild(const std::string& name, std::uint32_t width, std::uint32_t depth) {
         const std::filesystem::path path = std::filesystem::temp_directory_path() / "plastivox-bench-transform-grid.obj";
-        {
-            std::ofstream obj(path);
-            for (std::uint32_t z = 0; z != depth; ++z)
-                for (std::uint32_t x = 0; x != width; ++x)
-                    obj << "v " << float(x) / width - 0.5f << ' ' << 0.1f * std::sin(float(x) * 0.05f) << ' '
-                        << float(z) / depth - 0.5f << '\n';
-            for (std::uint32_t z = 0; z + 1 != depth; ++z)
-                for (std::uint32_t x = 0; x + 1 != width; ++x) {
-                    const std::uint32_t i = z * width + x + 1;
-                    obj << "f " << i << ' ' << i + 1 << ' ' << i + width + 1 << ' ' << i + width << '\n';
-                }
-        }
+        Bench::WriteGridObj(path, width, depth, [&](std::uint32_t x, std::uint32_t z) {
+            return Vector3{float(x) / width - 0.5f, 0.1f * std::sin(float(x) * 0.05f), float(z) / depth - 0.5f};
+        });
         Mesh = new MeshItem(Registry::SceneRoot, name);
         Mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>().Path = path.string();
         Registry::AddItem(Mesh, true);

@@ -1,0 +1,49 @@
+#include "BenchSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Core/Parallel.h"
+
+namespace Plastivox::Bench {
+
+double ReferenceSecondsPerElement() {
+    static const double perElement = [] {
+        using Clock = std::chrono::steady_clock;
+        const std::size_t count = 10'000'000;
+        std::vector<Vector3> source(count, Vector3{1.0f, 2.0f, 3.0f});
+        std::vector<Vector3> destination(count);
+        double best = 1e30;
+        for (int run = 0; run != 10; ++run) {
+            const auto start = Clock::now();
+            ParallelForRange(0, count, [&](std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i != end; ++i) destination[i] = source[i];
+            });
+            benchmark::DoNotOptimize(destination.data());
+            best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        }
+        return best / static_cast<double>(count);
+    }();
+    return perElement;
+}
+
+void WriteGridObj(const std::filesystem::path& path, std::uint32_t width, std::uint32_t depth,
+                  const std::function<Vector3(std::uint32_t x, std::uint32_t z)>& position) {
+    std::ofstream obj(path);
+    for (std::uint32_t z = 0; z != depth; ++z)
+        for (std::uint32_t x = 0; x != width; ++x) {
+            const Vector3 p = position(x, z);
+            obj << "v " << p.x << ' ' << p.y << ' ' << p.z << '\n';
+        }
+    for (std::uint32_t z = 0; z + 1 < depth; ++z)
+        for (std::uint32_t x = 0; x + 1 < width; ++x) {
+            const std::uint32_t i = z * width + x + 1;  // OBJ indices start at 1
+            obj << "f " << i << ' ' << i + 1 << ' ' << i + width + 1 << ' ' << i + width << '\n';
+        }
+}
+
+}  // namespace Plastivox::Bench
