@@ -8,6 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include "Core/Parallel.h"
+#include "Effects/DeformStack.h"
+#include "Items/MeshItem.h"
+#include "Items/Registry.h"
+#include "Items/Scene.h"
 
 namespace Plastivox::Bench {
 
@@ -32,7 +36,7 @@ double ReferenceSecondsPerElement() {
 }
 
 void WriteGridObj(const std::filesystem::path& path, std::uint32_t width, std::uint32_t depth,
-                  const std::function<Vector3(std::uint32_t x, std::uint32_t z)>& position) {
+                  const GridPosition& position) {
     std::ofstream obj(path);
     for (std::uint32_t z = 0; z != depth; ++z)
         for (std::uint32_t x = 0; x != width; ++x) {
@@ -44,6 +48,27 @@ void WriteGridObj(const std::filesystem::path& path, std::uint32_t width, std::u
             const std::uint32_t i = z * width + x + 1;  // OBJ indices start at 1
             obj << "f " << i << ' ' << i + 1 << ' ' << i + width + 1 << ' ' << i + width << '\n';
         }
+}
+
+MeshItem* AddGridMesh(const std::string& name, std::uint32_t width, std::uint32_t depth,
+                      const GridPosition& position, bool keepName) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("plastivox-bench-" + std::to_string(width) + "x" + std::to_string(depth) + ".obj");
+    WriteGridObj(path, width, depth, position);
+    auto* mesh = new MeshItem(Registry::SceneRoot, name);
+    mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>().Path = path.string();
+    Registry::AddItem(mesh, keepName);
+    Registry::ProcessChanges();
+    std::filesystem::remove(path);
+    return mesh;
+}
+
+DeformStack* AddBoundStack(MeshItem* mesh) {
+    auto* stack = new DeformStack(Registry::SceneRoot, "Deform Stack");
+    Registry::AddItem(stack, false);
+    Registry::Reparent(stack, mesh);
+    Registry::ProcessChanges();
+    return stack;
 }
 
 }  // namespace Plastivox::Bench

@@ -1,12 +1,18 @@
 // BenchSupport.h: what the benchmarks share: the per-element time of BM_ReferenceCopy's loop,
-// and OBJ grids to load as big meshes.
+// and big grid meshes with a bound deform stack.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "Core/Math.h"
+
+namespace Plastivox {
+class DeformStack;
+class MeshItem;
+}
 
 namespace Plastivox::Bench {
 
@@ -15,9 +21,19 @@ namespace Plastivox::Bench {
 // this divided by its own seconds per element.
 double ReferenceSecondsPerElement();
 
-// Writes an OBJ file of width x depth vertices, Position(x, z) for each, with a quad between
+using GridPosition = std::function<Vector3(std::uint32_t x, std::uint32_t z)>;
+
+// Writes an OBJ file of width x depth vertices, position(x, z) for each, with a quad between
 // every four neighbours (rows of `width` vertices, z outer).
 void WriteGridObj(const std::filesystem::path& path, std::uint32_t width, std::uint32_t depth,
-                  const std::function<Vector3(std::uint32_t x, std::uint32_t z)>& position);
+                  const GridPosition& position);
+
+// A mesh item loaded from such a grid (through a temporary OBJ file, as a user would load one),
+// registered in the current scene and processed once.
+MeshItem* AddGridMesh(const std::string& name, std::uint32_t width, std::uint32_t depth,
+                      const GridPosition& position, bool keepName);
+
+// A "Deform Stack" registered and bound under the mesh, processed once.
+DeformStack* AddBoundStack(MeshItem* mesh);
 
 }  // namespace Plastivox::Bench

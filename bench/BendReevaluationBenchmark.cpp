@@ -63,16 +63,10 @@ struct BendScene {
 private:
     void mBuild() {
         if (!Registry::SceneRoot) Registry::NewScene("World");
-        const std::filesystem::path path = std::filesystem::temp_directory_path() / "plastivox-bench-bend-grid.obj";
-        Bench::WriteGridObj(path, kSide, kSide, [](std::uint32_t x, std::uint32_t y) {
+        Mesh = Bench::AddGridMesh(kMeshName, kSide, kSide, [](std::uint32_t x, std::uint32_t y) {
             const float u = 2.0f * float(x) / (kSide - 1) - 1.0f, v = 2.0f * float(y) / (kSide - 1) - 1.0f;
             return Vector3{u, v, 0.05f * std::sin(9.0f * u) * std::cos(7.0f * v)};
-        });
-        Mesh = new MeshItem(Registry::SceneRoot, kMeshName);
-        Mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>().Path = path.string();
-        Registry::AddItem(Mesh, true);
-        Registry::ProcessChanges();
-        std::filesystem::remove(path);
+        }, true);
 
         Registry::Selection.clear();
         Registry::Select(Mesh->Id);

@@ -60,20 +60,11 @@ struct GridScene {
 private:
     void mBuild() {
         if (!Registry::SceneRoot) Registry::NewScene("World");
-        const std::filesystem::path path = std::filesystem::temp_directory_path() / "plastivox-bench-effects2-grid.obj";
-        Bench::WriteGridObj(path, kSide, kSide, [](std::uint32_t x, std::uint32_t z) {
+        Mesh = Bench::AddGridMesh(kMeshName, kSide, kSide, [](std::uint32_t x, std::uint32_t z) {
             const float u = float(x) / kSide - 0.5f, w = float(z) / kSide - 0.5f;
             return Vector3{u, 0.3f * std::sin(12.0f * u) * std::cos(9.0f * w), w};
-        });
-        Mesh = new MeshItem(Registry::SceneRoot, kMeshName);
-        Mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>().Path = path.string();
-        Registry::AddItem(Mesh, true);
-        Registry::ProcessChanges();
-        std::filesystem::remove(path);
-        auto* stack = new DeformStack(Registry::SceneRoot, "Deform Stack");
-        Registry::AddItem(stack, false);
-        Registry::Reparent(stack, Mesh);
-        Registry::ProcessChanges();
+        }, true);
+        Bench::AddBoundStack(Mesh);
     }
 };
 

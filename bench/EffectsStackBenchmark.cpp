@@ -42,20 +42,11 @@ struct StackScene {
     DeformStack* Stack = nullptr;
 
     StackScene() {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() / "plastivox-bench-grid.obj";
-        Bench::WriteGridObj(path, kSide, kSide, [](std::uint32_t x, std::uint32_t y) {
-            return Vector3{float(x) / kSide - 0.5f, float(y) / kSide - 0.5f, 0.0f};
-        });
         Registry::NewScene("World");
-        Mesh = new MeshItem(Registry::SceneRoot, "Grid");
-        Mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>().Path = path.string();
-        Registry::AddItem(Mesh, false);
-        Registry::ProcessChanges();
-        std::filesystem::remove(path);
-        Stack = new DeformStack(Registry::SceneRoot, "Deform Stack");
-        Registry::AddItem(Stack, false);
-        Registry::Reparent(Stack, Mesh);
-        Registry::ProcessChanges();
+        Mesh = Bench::AddGridMesh("Grid", kSide, kSide, [](std::uint32_t x, std::uint32_t y) {
+            return Vector3{float(x) / kSide - 0.5f, float(y) / kSide - 0.5f, 0.0f};
+        }, false);
+        Stack = Bench::AddBoundStack(Mesh);
     }
 
     static StackScene& Get() {

@@ -60,19 +60,10 @@ struct Grid {
 
 private:
     void mBuild(const std::string& name, std::uint32_t width, std::uint32_t depth) {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() / "plastivox-bench-transform-grid.obj";
-        Bench::WriteGridObj(path, width, depth, [&](std::uint32_t x, std::uint32_t z) {
+        Mesh = Bench::AddGridMesh(name, width, depth, [&](std::uint32_t x, std::uint32_t z) {
             return Vector3{float(x) / width - 0.5f, 0.1f * std::sin(float(x) * 0.05f), float(z) / depth - 0.5f};
-        });
-        Mesh = new MeshItem(Registry::SceneRoot, name);
-        Mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>().Path = path.string();
-        Registry::AddItem(Mesh, true);
-        Registry::ProcessChanges();
-        std::filesystem::remove(path);
-        auto* stack = new DeformStack(Registry::SceneRoot, "Deform Stack");
-        Registry::AddItem(stack, false);
-        Registry::Reparent(stack, Mesh);
-        Registry::ProcessChanges();
+        }, true);
+        Bench::AddBoundStack(Mesh);
     }
 };
 
