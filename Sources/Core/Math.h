@@ -75,6 +75,15 @@ constexpr Rad operator""_radf(long double value) { return Rad{static_cast<float>
 constexpr Rad operator""_radf(unsigned long long value) { return Rad{static_cast<float>(value)}; }
 }  // namespace Literals
 
+// Axis-aligned rectangle: Min and Max, all zero by default.
+struct Range2D {
+    Vector2 Min{0.0f};
+    Vector2 Max{0.0f};
+
+    Vector2 Size() const { return Max - Min; }
+    Vector2 Center() const { return (Min + Max) / 2.0f; }
+};
+
 // Axis-aligned box: Min and Max, all zero by default.
 struct Range3D {
     Vector3 Min{0.0f};

@@ -9,7 +9,15 @@ namespace Plastivox {
 // the active tool is the deraro tool. The brushes come with the tools.
 class DeraroTool : public AbstractTool {
 public:
-    DeraroTool() : AbstractTool("Deraro") {}
+    DeraroTool() : AbstractTool("Deraro", "\xef\x87\xbc") {}
+    void SelectionChanged() override {}
+    void Activate() override {}
+    void Deactivate() override {}
+    void MouseMove(MouseInfo&&) override {}
+    void MouseWheel(MouseInfo&&) override {}
+    void MousePress(MouseInfo&&, bool&) override {}
+    void MouseDrag(MouseInfo&&) override {}
+    void MouseRelease(MouseInfo&&) override {}
 };
 
 }  // namespace Plastivox

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MeshEffectFixture.h"
+#include "Support/FakeTool.h"
 #include "Tools/DeraroTool.h"
 #include "Tools/DeraroToolState.h"
 #include "Tools/ToolManager.h"
@@ -159,7 +160,7 @@ TEST_F(VertexMorphEffectTest, DeletingALayerLetsGoOfTheDeraroTool) {
     MeshItem* mesh = AddMesh(kCube, kCubeFaces);
     auto* layer = AddEffect<VertexMorphEffect>(AddStack(mesh), "Deraro Layer");
     DeraroTool deraro;
-    AbstractTool move{"Move"};
+    FakeTool move{"Move"};
     ToolMap.insert({move.Id, &move});
     ToolMap.insert({deraro.Id, &deraro});
 

@@ -13,7 +13,7 @@
 #include "Items/Scene.h"
 #include "Items/SceneItem.h"
 #include "Items/Undo.h"
-#include "Tools/AbstractTool.h"
+#include "Support/FakeTool.h"
 #include "Tools/ToolManager.h"
 
 namespace Plastivox::SceneTest {
@@ -57,18 +57,7 @@ private:
 };
 
 // A tool that counts the notifications it gets.
-class CountingTool : public AbstractTool {
-public:
-    explicit CountingTool(std::string name) : AbstractTool(std::move(name)) {}
-    void SelectionChanged() override { ++Notifications; }
-    void Reactivate() override { ++Reactivations; }
-    void Activate() override { ++Activations; }
-    void Deactivate() override { ++Deactivations; }
-    int Notifications = 0;
-    int Reactivations = 0;
-    int Activations = 0;
-    int Deactivations = 0;
-};
+using CountingTool = FakeTool;
 
 class SceneModelTest : public ::testing::Test {
 protected:
