@@ -19,7 +19,7 @@ inline bool AltNavigation = false;
 
 class ViewportRegion {
 public:
-    explicit ViewportRegion(Viewport* viewport);
+    explicit ViewportRegion(Viewport* viewport) : mViewport{viewport} {}
     ViewportRegion(const ViewportRegion&) = delete;
     ViewportRegion& operator=(const ViewportRegion&) = delete;
 
