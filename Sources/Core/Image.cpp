@@ -12,10 +12,14 @@
 #include <stb/stb_image.h>
 
 #include "Core/Assert.h"
+#include "Core/ReadableFile.h"
 
 namespace Plastivox {
 
 namespace {
+
+// No picture the program shows comes near this; a larger file is a mistake or an attack.
+constexpr std::uintmax_t kImageFileSizeLimit = std::uintmax_t{1} << 30;
 
 struct StbFree {
     void operator()(void* pixels) const { stbi_image_free(pixels); }
@@ -78,15 +82,9 @@ const std::uint8_t* Image2D::Pixel(int x, int y) const {
 }
 
 bool LoadImage(const std::string& path, Image2D& out, std::string* error) {
-    std::error_code code;
-    const auto status = std::filesystem::status(path, code);
-    if (!std::filesystem::exists(status)) return mFail(path, "the file does not exist", error);
-    if (!std::filesystem::is_regular_file(status)) return mFail(path, "not a regular file", error);
-
-    std::ifstream file{path, std::ios::binary};
-    if (!file) return mFail(path, fmt::format("cannot open the file ({})", std::strerror(errno)), error);
-    std::vector<char> bytes{std::istreambuf_iterator<char>{file}, std::istreambuf_iterator<char>{}};
-    if (file.bad()) return mFail(path, "cannot read the file", error);
+    std::vector<char> bytes;
+    if (std::string reason = ReadableFile::Read(path, bytes, kImageFileSizeLimit); !reason.empty())
+        return mFail(path, reason, error);
     return DecodeImage(bytes.data(), bytes.size(), out, error, path);
 }
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "Core/Parallel.h"
+#include "Core/ReadableFile.h"
 
 namespace Plastivox {
 
@@ -18,13 +19,16 @@ std::uint32_t BigEndian(const unsigned char* bytes) {
 
 constexpr std::uint32_t SignBit = 0x80000000u;
 
+constexpr std::uintmax_t kMddFileSizeLimit = std::uintmax_t{64} << 30;
+
 }  // namespace
 
 MddReader::MddReader(const std::filesystem::path& file, bool restBlock) : mFile{file} {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error) {
-        mFail(fmt::format("Cannot read the vertex cache \"{}\": {}", file.string(), error.message()));
+    // The blocks are read one at a time, so the size bound is only there to refuse nonsense; a
+    // FIFO or a device would block or never end, so only a regular file is opened.
+    std::uintmax_t size = 0;
+    if (std::string reason = ReadableFile::Check(file, kMddFileSizeLimit, &size); !reason.empty()) {
+        mFail(fmt::format("Cannot read the vertex cache \"{}\": {}", file.string(), reason));
         return;
     }
     mStream.open(file, std::ios::binary);

@@ -13,6 +13,7 @@
 #include <OpenMesh/Core/IO/reader/STLReader.hh>
 
 #include "Core/Primitives.h"
+#include "Core/ReadableFile.h"
 
 namespace Plastivox {
 
@@ -51,13 +52,11 @@ std::string ReadMeshFile(const std::string& path, MeshKernel& kernel) {
     kernel.clear();
     RequestMeshProperties(kernel);
 
-    // OpenMesh only says yes or no; find the likelier causes first so the message helps.
-    std::error_code error;
+    // OpenMesh only says yes or no; find the likelier causes first so the message helps. A path
+    // that is no regular file (a FIFO, /dev/zero) would block or never end, so it is refused too.
     const std::filesystem::path file{path};
-    if (!std::filesystem::exists(file, error))
-        return fmt::format("Cannot read mesh \"{}\": the file does not exist", path);
-    if (std::filesystem::is_directory(file, error))
-        return fmt::format("Cannot read mesh \"{}\": it is a folder, not a file", path);
+    if (std::string reason = ReadableFile::Check(file); !reason.empty())
+        return fmt::format("Cannot read mesh \"{}\": {}", path, reason);
     if (!OpenMesh::IO::IOManager().can_read(file.extension().string()))
         return fmt::format("Cannot read mesh \"{}\": no reader handles the extension \"{}\"", path,
                            file.extension().string());

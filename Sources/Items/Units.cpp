@@ -1,5 +1,6 @@
 #include "Items/Units.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -29,6 +30,40 @@ float ClampToFloatRange(float value) {
     return std::copysign(std::numeric_limits<float>::max(), value);
 }
 
+// Of a decimal number text (as from_chars reads it) too far from 1 for a double: whether it is
+// huge rather than tiny. The power of ten of the leading significant digit plus the written
+// exponent gives the value's order of magnitude, whatever the spelling ("1e400", "1000...0",
+// "0.000...01", "1000...0e-5").
+bool mIsHuge(std::string_view digits) {
+    std::size_t i = 0;
+    if (i < digits.size() && digits[i] == '-') ++i;
+    long long integerDigits = 0;    // digits before the point, leading zeros included
+    long long leading = -1;         // position of the first nonzero digit among all digits
+    long long position = 0;
+    bool point = false;
+    for (; i < digits.size() && digits[i] != 'e' && digits[i] != 'E'; ++i) {
+        if (digits[i] == '.') {
+            point = true;
+            continue;
+        }
+        if (leading < 0 && digits[i] != '0') leading = position;
+        ++position;
+        if (!point) ++integerDigits;
+    }
+    // Saturated far beyond any double exponent, so that no digit count overflows the sum.
+    constexpr long long kCap = 1LL << 40;
+    long long exponent = 0;
+    if (i < digits.size()) {
+        ++i;
+        bool minus = false;
+        if (i < digits.size() && (digits[i] == '-' || digits[i] == '+')) minus = digits[i++] == '-';
+        for (; i < digits.size(); ++i) exponent = std::min(kCap, exponent * 10 + (digits[i] - '0'));
+        if (minus) exponent = -exponent;
+    }
+    if (leading < 0) return false;  // all zeros: never out of range, but zero is not huge
+    return integerDigits - 1 - leading + exponent >= 0;
+}
+
 std::int32_t TruncateToInt(float value) {
     if (std::isnan(value)) return 0;
     if (value >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
@@ -51,12 +86,11 @@ bool Units::ReadLeadingFloat(std::string_view text, float& value) {
     const auto [last, error] = std::from_chars(p, end, number, std::chars_format::general);
     if (last == p) return false;
     if (error == std::errc::result_out_of_range) {
-        // Too large or too small even for a double: an exponent with a minus sign means tiny.
-        const std::string_view digits{p, static_cast<std::size_t>(last - p)};
-        const auto exponent = digits.find_first_of("eE");
-        const bool tiny = exponent != std::string_view::npos && exponent + 1 < digits.size() && digits[exponent + 1] == '-';
+        // Beyond even a double: the decimal exponent of the value says which way, overflow to the
+        // largest float or underflow to zero (the sign kept either way).
         const bool negative = *p == '-';
-        value = tiny ? 0.0f : (negative ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max());
+        const float magnitude = mIsHuge({p, static_cast<std::size_t>(last - p)}) ? std::numeric_limits<float>::max() : 0.0f;
+        value = negative ? -magnitude : magnitude;
         return true;
     }
     if (!std::isfinite(number)) return false;  // "inf", "nan": not a number a user means

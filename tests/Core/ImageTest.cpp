@@ -173,7 +173,7 @@ TEST(ImageTest, FailuresReportAndLeaveTheImageUnchanged) {
     struct Case { const char* Name; std::string Path; const char* Reason; };
     const Case cases[] = {
         {"Missing", (dir / "missing.png").string(), "does not exist"},
-        {"Directory", dir.string(), "not a regular file"},
+        {"Directory", dir.string(), "it is a folder, not a file"},
         {"Empty", empty.string(), "empty"},
         {"Corrupt", corrupt.string(), "not a readable image"},
         {"Truncated", truncated.string(), "not a readable image"},

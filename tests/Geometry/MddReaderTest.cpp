@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "Geometry/MddWriter.h"
 #include "Support/TestFiles.h"
@@ -131,6 +132,11 @@ TEST(MddReaderTest, BadFilesAreRefusedBeforeAnythingIsRead) {
     MddReader missing{dir / "none.mdd", true};
     EXPECT_FALSE(missing.IsOk());
     EXPECT_NE(missing.Error().find("none.mdd"), std::string::npos) << missing.Error();
+
+    // A FIFO would block the open for ever: refused by its type before it is opened.
+    ASSERT_EQ(::mkfifo((dir / "fifo.mdd").c_str(), 0600), 0);
+    MddReader fifo{dir / "fifo.mdd", false};
+    EXPECT_NE(fifo.Error().find("not a regular file"), std::string::npos) << fifo.Error();
 }
 
 TEST(MddReaderTest, TrailingBlocksAndEmptyCaches) {

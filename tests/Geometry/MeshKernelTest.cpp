@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "Support/TestFiles.h"
 
@@ -119,6 +120,9 @@ TEST(MeshKernelTest, UnreadableFilesAreReportedByName) {
     const auto dir = Plastivox::Test::ScratchDirectory();
     const std::string unknown = (dir / "mesh.xyz").string();
     std::ofstream{unknown} << "v 0 0 0\n";
+    // Neither may be opened: one would block the program for ever, the other never end.
+    ASSERT_EQ(::mkfifo((dir / "fifo.obj").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.obj");
     struct Case {
         const char* Name;
         std::string Path;
@@ -127,6 +131,8 @@ TEST(MeshKernelTest, UnreadableFilesAreReportedByName) {
         {"Missing", (dir / "missing.obj").string()},
         {"Folder", dir.string()},
         {"UnknownExtension", unknown},
+        {"Fifo", (dir / "fifo.obj").string()},
+        {"LinkToADevice", (dir / "zero.obj").string()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -1,5 +1,6 @@
 // UnitsTest.cpp: unit-aware reading and showing of numbers, independent of the process locale.
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -125,6 +126,45 @@ private:
     std::string mPrevious;
     bool mActive = false;
 };
+
+// Texts beyond even a double's range clamp by the direction of their value, however it is
+// spelled: a long run of zeros after the point is tiny, a long run before it is huge, and the
+// written exponent counts with the digits.
+TEST(UnitsTest, OutOfRangeTextClampsByTheDirectionOfItsValue) {
+    const std::string zeros(400, '0');
+    const float largest = std::numeric_limits<float>::max();
+    const float maximum = 10.0f;
+    const float minimum = -10.0f;
+    struct Case {
+        std::string Text;
+        const float* Min;
+        const float* Max;
+        float Expected;
+    };
+    const Case cases[] = {
+        {"0." + zeros + "1", nullptr, nullptr, 0.0f},
+        {"-0." + zeros + "1", nullptr, nullptr, -0.0f},
+        {"1" + zeros + "e-5", nullptr, nullptr, largest},
+        {"-1" + zeros, nullptr, nullptr, -largest},
+        {"1" + zeros, nullptr, &maximum, 10.0f},
+        {"-1" + zeros + ".5", &minimum, nullptr, -10.0f},
+        {"0." + zeros + "1e800", nullptr, nullptr, largest},
+        {"1" + zeros + "e-900", nullptr, nullptr, 0.0f},
+        {"1e-99999999999999999999999", nullptr, nullptr, 0.0f},
+        {"1e99999999999999999999999", nullptr, nullptr, largest},
+        {"0.00" + zeros + "5 km", nullptr, nullptr, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text.substr(0, 8) + "... (" + std::to_string(c.Text.size()) + " characters)");
+        const float value = Units::ParseFloat(c.Text, nullptr, c.Min, c.Max);
+        EXPECT_FLOAT_EQ(value, c.Expected);
+        EXPECT_EQ(std::signbit(value), std::signbit(c.Expected));
+    }
+    // The same in a locale with a decimal comma.
+    GermanNumericLocale german;
+    EXPECT_FLOAT_EQ(Units::ParseFloat("0." + zeros + "1", nullptr, nullptr, nullptr), 0.0f);
+    EXPECT_FLOAT_EQ(Units::ParseFloat("1" + zeros + "e-5", nullptr, nullptr, nullptr), largest);
+}
 
 TEST(UnitsTest, ReadingAndShowingIgnoreTheProcessLocale) {
     GermanNumericLocale german;
