@@ -5,8 +5,9 @@
 namespace Plastivox {
 
 void CreateAnimationTrack(Attribute& record) {
-    if (!record.Owner || record.Value.IsView()) return;
-    const TrackKey key{*record.Owner, record.Id};
+    if (record.Value.IsView()) return;
+    const TrackKey key = TrackKeyOf(record);
+    if (AnimationTracks.contains(key)) return;
     std::unique_ptr<AbstractAnimationTrack> track = std::visit(
         [&record]<typename K>(const K&) -> std::unique_ptr<AbstractAnimationTrack> {
             if constexpr (std::is_same_v<K, MeshPropertyView3> || std::is_same_v<K, MeshPropertyView2>)
@@ -15,7 +16,7 @@ void CreateAnimationTrack(Attribute& record) {
                 return std::make_unique<AnimationTrack<K>>(record);
         },
         record.Value.Variant());
-    if (track) AnimationTracks.insert_or_assign(key, std::move(track));
+    if (track) AnimationTracks.emplace(key, std::move(track));
 }
 
 void RemoveAnimationTrack(const TrackKey& key) {

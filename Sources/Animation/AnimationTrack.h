@@ -1,57 +1,43 @@
-// AnimationTrack.h: AnimationTrack, the keys of one animated attribute and their evaluation at a
-// frame, and CreateAnimationTrack / RemoveAnimationTrack, which keep AnimationTracks.
+// AnimationTrack.h: AnimationTrack, the track of one value kind, and CreateAnimationTrack /
+// RemoveAnimationTrack, which keep AnimationTracks.
 #pragma once
 
 #include <cmath>
-#include <iterator>
 #include <memory>
 #include <type_traits>
-#include <unordered_map>
 
+#include "Animation/AbstractAnimationTrack.h"
 #include "Animation/AnimationTracks.h"
 #include "Animation/Keyframe.h"
 #include "Items/Attribute.h"
 
 namespace Plastivox {
 
-// The track reaches its attribute through a handle, so a record removed from its item (an
-// effect re-sizing its per-vertex data) is never written after it is gone.
-//
-// Evaluation: a key at the frame gives its value; before the first key or after the last one
-// the nearest key holds. Between two keys, kinds that blend (Float, the mesh properties) follow
-// the outgoing side of the earlier key: Linear blends linearly, Smooth with an ease in and out,
-// Stepped holds the earlier key; other kinds hold the earlier key.
+// Every key of the map is a Keyframe<K>.
 template <ValueKind K>
 class AnimationTrack : public AbstractAnimationTrack {
 public:
-    explicit AnimationTrack(Attribute& record) : mRecord{&record} {}
+    explicit AnimationTrack(Attribute& attribute) : AbstractAnimationTrack{attribute} {}
 
-    void Evaluate(int frame) override {
-        Attribute* record = mRecord.Get();
-        if (!record || mKeys.empty()) return;
-        const Keyframe<K>* before = nullptr;
-        const Keyframe<K>* after = nullptr;
-        int beforeFrame = 0;
-        int afterFrame = 0;
-        for (const auto& [keyFrame, key] : mKeys) {
-            const auto* typed = static_cast<const Keyframe<K>*>(key.get());
-            if (!typed->mValue) continue;
-            if (keyFrame <= frame && (!before || keyFrame > beforeFrame)) before = typed, beforeFrame = keyFrame;
-            if (keyFrame >= frame && (!after || keyFrame < afterFrame)) after = typed, afterFrame = keyFrame;
-        }
-        const Keyframe<K>* only = !before ? after : !after ? before : nullptr;
-        if (only || beforeFrame == frame) {
-            record->SetValue(K{*(only ? only : before)->mValue});
-            return;
-        }
-        float t = static_cast<float>(frame - beforeFrame) / static_cast<float>(afterFrame - beforeFrame);
-        if (before->mEaseOut == Interpolation::Stepped) t = 0.0f;
-        if (before->mEaseOut == Interpolation::Smooth) t = t * t * (3.0f - 2.0f * t);
-        record->SetValue(mBlend(*before->mValue, *after->mValue, t));
+    void StoreKey(const int& frame) override {
+        const auto found = mKeys.find(frame);
+        Attribute* attribute = GetAttribute();
+        if (found == mKeys.end() || !attribute) return;
+        const K* fallback = attribute->Default.GetIf<K>();
+        if (!fallback) return;
+        auto& value = *static_cast<Keyframe<K>&>(*found->second).mValue;
+        value = *fallback;
     }
 
-    // Frame -> key; the keys are owned here.
-    std::unordered_map<int, std::unique_ptr<AbstractKeyframe>> mKeys;
+    void Evaluate(const float& frame) override;
+
+    std::unique_ptr<AbstractKeyframe> NewKeyFromAttribute() override {
+        Attribute* attribute = GetAttribute();
+        const K* current = attribute ? attribute->Value.GetIf<K>() : nullptr;
+        if (!current) return nullptr;
+        K copy{*current};
+        return std::make_unique<Keyframe<K>>(std::move(copy), Interpolation::Smooth, Interpolation::Smooth);
+    }
 
 private:
     static K mBlend(const K& a, const K& b, float t) {
@@ -64,12 +50,34 @@ private:
             return K{a};
         }
     }
-
-    AttributeHandle mRecord;
 };
 
-// Creates the track of the record's value kind, without keys, under {owner id, attribute id},
-// replacing any track there. The two view kinds get no track.
+template <ValueKind K>
+void AnimationTrack<K>::Evaluate(const float& frameArgument) {
+    Attribute* record = GetAttribute();
+    if (!record || mKeys.empty() || !std::isfinite(frameArgument)) return;
+    const int frame = static_cast<int>(frameArgument);
+    auto next = mKeys.lower_bound(frame);
+    const Keyframe<K>* only = nullptr;
+    if (next != mKeys.end() && next->first == frame) only = static_cast<const Keyframe<K>*>(next->second.get());
+    else if (next == mKeys.begin()) only = static_cast<const Keyframe<K>*>(next->second.get());
+    else if (next == mKeys.end()) only = static_cast<const Keyframe<K>*>(std::prev(next)->second.get());
+    if (only) {
+        record->SetValue(K{*only->mValue});
+        return;
+    }
+    const auto previous = std::prev(next);
+    const auto* before = static_cast<const Keyframe<K>*>(previous->second.get());
+    const auto* after = static_cast<const Keyframe<K>*>(next->second.get());
+    float t = static_cast<float>(frame - previous->first) / static_cast<float>(next->first - previous->first);
+    if (before->mEaseOut == Interpolation::Stepped) t = 0.0f;
+    if (before->mEaseOut == Interpolation::Smooth) t = t * t * (3.0f - 2.0f * t);
+    record->SetValue(mBlend(*before->mValue, *after->mValue, t));
+}
+
+// Makes the track of the record's value kind, without keys, under {owner id, attribute id} at
+// the end of the evaluation order. An existing track there is kept with its keys. The two view
+// kinds get no track.
 void CreateAnimationTrack(Attribute& record);
 // Erases that track; the others keep their order. Nothing happens when there is none.
 void RemoveAnimationTrack(const TrackKey& key);

@@ -1,35 +1,25 @@
-// AnimationTracks.h: TrackKey, AbstractAnimationTrack and AnimationTracks, the registry of the
-// animation tracks of animated attributes.
+// AnimationTracks.h: AnimationTracks, the one map of all animation tracks, and the lookups over it.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 
 #include <tsl/ordered_map.h>
 
+#include "Animation/AbstractAnimationTrack.h"
+#include "Animation/TrackKey.h"
+#include "Items/IdSet.h"
+
 namespace Plastivox {
 
-// {owner item id, attribute id}.
-struct TrackKey {
-    std::uint64_t ItemId = 0;
-    std::uint64_t AttributeId = 0;
-    bool operator==(const TrackKey&) const = default;
-};
-
-struct TrackKeyHash {
-    std::size_t operator()(const TrackKey& key) const noexcept { return static_cast<std::size_t>(key.ItemId ^ key.AttributeId); }
-};
-
-class AbstractAnimationTrack {
-public:
-    virtual ~AbstractAnimationTrack() = default;
-    // Writes the track's value at the frame into its attribute (raising its changed flag and
-    // queuing its item); nothing when the track has no keys or its attribute is gone.
-    virtual void Evaluate(int frame) = 0;
-};
-
-// Insertion-ordered; the map owns its tracks. Registry::NewScene empties it.
+// Insertion-ordered, which is the evaluation order; erasing keeps the order of the rest. The map
+// owns its tracks. Registry::NewScene empties it; deleting items removes theirs.
 inline tsl::ordered_map<TrackKey, std::unique_ptr<AbstractAnimationTrack>, TrackKeyHash> AnimationTracks;
+
+// {owner id, attribute id} of a record (owner 0 for a record outside an item).
+TrackKey TrackKeyOf(const Attribute& attribute);
+// The track under the key, or null.
+AbstractAnimationTrack* FindAnimationTrack(const TrackKey& key);
+// Removes, in one pass that keeps the order of the rest, every track owned by one of the items.
+void RemoveAnimationTracksOfItems(const IdSet& items);
 
 }  // namespace Plastivox

@@ -8,11 +8,11 @@ namespace Plastivox {
 
 void ApplyAnimationFrame() {
     AnimationPlayerController& player = GetAnimationPlayerController();
-    if (!player.GetFrameChanged()) return;
+    if (!player.TakeFrameChanged()) return;
     SetFrameDependentItemsDirty();
-    // The clock thread may move the frame meanwhile: it is read afresh for each track.
-    for (auto& [key, track] : AnimationTracks) track->Evaluate(player.GetCurrentFrame());
-    player.SetFrameChanged(false);
+    // One frame for every track: a frame the clock reaches meanwhile raises the flag again.
+    const float frame = static_cast<float>(player.GetCurrentFrame());
+    for (const auto& [key, track] : AnimationTracks) track->Evaluate(frame);
 }
 
 }  // namespace Plastivox

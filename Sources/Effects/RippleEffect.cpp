@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <QMutexLocker>
 
 #include "Animation/AnimationPlayerController.h"
 #include "Animation/FrameDependentItems.h"
@@ -81,9 +80,9 @@ void RippleEffect::Start() {
     float time = mAttributes.Get(TimeKey).Get<Float>();
     if (mAttributes.Get(UseCurrentFrameKey).Get<Boolean>()) {
         AnimationPlayerController& player = GetAnimationPlayerController();
-        // One critical section for both values, so that they belong to the same moment.
-        QMutexLocker lock{&player.mCurrentFrameMutex};
-        time = FrameTime(player.CurrentFrame, player.PlaybackFps);
+        // Each value under its own mutex: the rate is written by the GUI thread only, so the two
+        // still belong to the same moment.
+        time = FrameTime(player.GetCurrentFrame(), player.GetPlaybackFps());
     }
     mWave = MakeWave(mAttributes.Get(SteepnessKey).Get<Float>(), mAttributes.Get(WavelengthKey).Get<Float>(), time,
                      GetMeshTransformation(), Math::TranslationPart(GetFrameTransformation()));

@@ -9,7 +9,7 @@
 
 #include "Animation/AnimationPlayerController.h"
 #include "Animation/AnimationTrack.h"
-#include "Animation/VisibleFrameRange.h"
+#include "Animation/FrameRanges.h"
 #include "Core/Parallel.h"
 #include "Effects/DeformStack.h"
 #include "Geometry/MddReader.h"
@@ -132,11 +132,14 @@ void VertexCacheEffect::mLoad(const std::string& path, const MeshItem& mesh) {
     if (!track) return mFail(fmt::format("Cannot load the vertex cache \"{}\": no animation track for it", path));
 
     AnimationPlayerController& player = GetAnimationPlayerController();
-    VisibleFrameRange.second = player.GetEndFrame();
+    // The dope sheet shows the range up to the end frame, at least its minimum width.
+    FrameRanges ranges = FrameRanges::Read();
+    const FrameRanges before = ranges;
+    ranges.EndVisibleFrame = ranges.EndFrame;
+    ranges.FitVisibleStart();
+    ranges.Write(before);
     for (std::size_t k = 0; k != frames.size(); ++k) {
-        auto key = std::make_unique<Keyframe<MeshProperty3>>(std::move(frames[k]));
-        key->mEaseIn = Interpolation::Smooth;
-        key->mEaseOut = Interpolation::Smooth;
+        auto key = std::make_unique<Keyframe<MeshProperty3>>(std::move(frames[k]), Interpolation::Smooth, Interpolation::Smooth);
         track->mKeys[static_cast<int>(k)] = std::move(key);
     }
     mFrameCount = frames.size();

@@ -9,6 +9,7 @@
 
 #include "Animation/AnimationPlayerController.h"
 #include "Animation/ApplyAnimationFrame.h"
+#include "Animation/PlaybackPause.h"
 #include "Effects/StackItem.h"
 #include "Geometry/MddWriter.h"
 #include "Geometry/MeshPasses.h"
@@ -522,6 +523,8 @@ MeshExportOptions MeshItem::mExportOptions() const {
 
 template <typename Body>
 void MeshItem::mStepFrames(Body&& body) {
+    // The clock must not overwrite the frames stepped here; playback resumes afterwards.
+    const PlaybackPause pause;
     AnimationPlayerController& player = GetAnimationPlayerController();
     const int savedFrame = player.GetCurrentFrame();
     for (int frame = player.GetStartFrame(); frame <= player.GetEndFrame(); ++frame) {

@@ -196,6 +196,13 @@ bool Registry::Reparent(SceneItem* item, AbstractItem* newParent) {
 
 void Registry::DeleteItems() {
     const std::vector<std::uint64_t> pending(PendingDelete.begin(), PendingDelete.end());
+    // Ids of every item unregistered below (children that go with their parent included): their
+    // tracks would point at freed records.
+    IdSet deleted;
+    const auto unregister = [&deleted](SceneItem* doomed) {
+        deleted.insert(doomed->Id);
+        mUnregister(doomed);
+    };
     for (const std::uint64_t& id : pending) {
         SceneItem* item = FindSceneItem(id);
         if (!item || !item->CanDelete()) continue;
@@ -212,13 +219,14 @@ void Registry::DeleteItems() {
                 subtree.push_back(descendant);
                 return true;
             }, child);
-            for (SceneItem* doomed : subtree) mUnregister(doomed);
+            for (SceneItem* doomed : subtree) unregister(doomed);
         }
-        mUnregister(item);
+        unregister(item);
         if (parent) parent->DeleteChild(item);
         else delete item;
     }
     mSweepReferences();
+    RemoveAnimationTracksOfItems(deleted);
     PendingDelete.clear();
     Selection.clear();
     ReactivateActiveTool();

@@ -7,7 +7,7 @@
 
 #include "Animation/AnimationTrack.h"
 #include "Animation/ApplyAnimationFrame.h"
-#include "Animation/VisibleFrameRange.h"
+#include "Animation/VisibleFrames.h"
 #include "Effects/TransformEffect.h"
 #include "Geometry/MddWriter.h"
 #include "Items/Units.h"
@@ -124,8 +124,7 @@ TEST_F(VertexCacheEffectTest, ExportedAnimationPlaysBack) {
     CreateAnimationTrack(x);
     auto& track = dynamic_cast<AnimationTrack<Float>&>(*AnimationTracks.at(TrackKey{handle->Id, x.Id}));
     for (const auto& [frame, value] : {std::pair{0, 0.0f}, std::pair{4, 2.0f}}) {
-        auto key = std::make_unique<Keyframe<Float>>(Float{value});
-        key->mEaseOut = Interpolation::Linear;
+        auto key = std::make_unique<Keyframe<Float>>(Float{value}, Interpolation::Linear, Interpolation::Linear);
         track.mKeys[frame] = std::move(key);
     }
     std::vector<std::vector<Vector3>> exported;
@@ -144,7 +143,7 @@ TEST_F(VertexCacheEffectTest, ExportedAnimationPlaysBack) {
     EXPECT_EQ(cache->FrameCount(), 5u);
     ASSERT_NE(Track(*cache), nullptr);
     EXPECT_EQ(Track(*cache)->mKeys.size(), 5u);
-    EXPECT_EQ(VisibleFrameRange.second, 4);
+    EXPECT_EQ(EndVisibleFrame, 4);
     for (int k = 0; k <= 4; ++k) {
         SCOPED_TRACE(k);
         GoTo(k);

@@ -39,7 +39,10 @@ protected:
 // A track that animates nothing.
 class IdleTrack : public AbstractAnimationTrack {
 public:
-    void Evaluate(int) override {}
+    explicit IdleTrack(Attribute& attribute) : AbstractAnimationTrack{attribute} {}
+    void StoreKey(const int&) override {}
+    void Evaluate(const float&) override {}
+    std::unique_ptr<AbstractKeyframe> NewKeyFromAttribute() override { return nullptr; }
 };
 
 class DyingItem : public TestItem {
@@ -281,7 +284,7 @@ TEST_F(RegistryTest, NewSceneFreesTheOldItemsAndEmptiesEverything) {
     Registry::AddItem(mesh, false);
     Registry::ToggleHidden(mesh->Id);
     Registry::ToggleExpanded(mesh->Id);
-    AnimationTracks.emplace(TrackKey{mesh->Id, 1}, std::make_unique<IdleTrack>());
+    AnimationTracks.emplace(TrackKey{mesh->Id, 1}, std::make_unique<IdleTrack>(mesh->Attributes().Get(SceneItem::PositionXKey)));
     DeraroLayerByMesh[mesh->Id] = 7;
     Scene* first = Registry::NewScene("First");
     Scene* second = Registry::NewScene("Second");
