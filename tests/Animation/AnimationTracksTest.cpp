@@ -6,7 +6,7 @@
 
 #include "AnimationFixture.h"
 #include "Animation/ApplyAnimationFrame.h"
-#include "Animation/KeyframeOperations.h"
+#include "Animation/Keyframing.h"
 
 namespace Plastivox::AnimationTest {
 namespace {

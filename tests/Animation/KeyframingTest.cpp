@@ -1,4 +1,4 @@
-#include "Animation/KeyframeOperations.h"
+#include "Animation/Keyframing.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 namespace Plastivox::AnimationTest {
 namespace {
 
-using KeyframeOperationsTest = AnimationFixture;
+using KeyframingTest = AnimationFixture;
 
-TEST_F(KeyframeOperationsTest, AutoKeyIsOnAtStart) { EXPECT_TRUE(AutoKey); }
+TEST_F(KeyframingTest, AutoKeyIsOnAtStart) { EXPECT_TRUE(AutoKey); }
 
-TEST_F(KeyframeOperationsTest, NothingForAnAttributeWithoutATrack) {
+TEST_F(KeyframingTest, NothingForAnAttributeWithoutATrack) {
     NullItem* item = AddNull();
     Attribute& x = item->Attributes().Get(SceneItem::PositionXKey);
     CreateKeyframe(x);
@@ -25,7 +25,7 @@ TEST_F(KeyframeOperationsTest, NothingForAnAttributeWithoutATrack) {
     EXPECT_TRUE(AnimationTracks.empty()) << "no empty entry is left behind";
 }
 
-TEST_F(KeyframeOperationsTest, CreateKeepsAnExistingKeyAndReplaceTakesTheNewValue) {
+TEST_F(KeyframingTest, CreateKeepsAnExistingKeyAndReplaceTakesTheNewValue) {
     NullItem* item = AddNull();
     Attribute& x = item->Attributes().Get(SceneItem::PositionXKey);
     auto& track = TrackOf<Float>(x);
@@ -56,7 +56,7 @@ TEST_F(KeyframeOperationsTest, CreateKeepsAnExistingKeyAndReplaceTakesTheNewValu
     EXPECT_EQ(static_cast<Keyframe<Float>&>(*track.mKeys.at(6)).mValue->Data, 7.0f);
 }
 
-TEST_F(KeyframeOperationsTest, ExplicitFramesIncludingNegativeOnes) {
+TEST_F(KeyframingTest, ExplicitFramesIncludingNegativeOnes) {
     NullItem* item = AddNull();
     Attribute& x = item->Attributes().Get(SceneItem::PositionXKey);
     auto& track = TrackOf<Float>(x);
@@ -73,7 +73,7 @@ TEST_F(KeyframeOperationsTest, ExplicitFramesIncludingNegativeOnes) {
     EXPECT_EQ(track.mKeys.size(), 1u);
 }
 
-TEST_F(KeyframeOperationsTest, KeyOperationsFlagNothing) {
+TEST_F(KeyframingTest, KeyOperationsFlagNothing) {
     NullItem* item = AddNull();
     Attribute& x = item->Attributes().Get(SceneItem::PositionXKey);
     TrackOf<Float>(x);
@@ -89,7 +89,7 @@ TEST_F(KeyframeOperationsTest, KeyOperationsFlagNothing) {
     EXPECT_FALSE(Player().GetFrameChanged());
 }
 
-TEST_F(KeyframeOperationsTest, DeletingTheLastKeyLeavesAnEmptyTrackThatWritesNothing) {
+TEST_F(KeyframingTest, DeletingTheLastKeyLeavesAnEmptyTrackThatWritesNothing) {
     NullItem* item = AddNull();
     Attribute& x = item->Attributes().Get(SceneItem::PositionXKey);
     auto& track = TrackOf<Float>(x);
