@@ -151,7 +151,7 @@ TEST_F(SpherifyEffectTest, GizmoIsTheScaledUnitSphereOnTheFrameItem) {
 
     // With a reference the gizmo follows it, also when it moves later, at the next draw.
     NullItem* reference = AddReference(spherify, {-4, 0, 0});
-    Viewport viewport;
+    Viewport viewport{NoCreate};
     viewport.ViewportPass = 1;
     reference->SetTransformation(Math::Translation({-6, 1, 0}));
     spherify->Draw(viewport, Matrix4{1.0f}, Matrix4{1.0f});
@@ -175,7 +175,7 @@ TEST_F(SpherifyEffectTest, NoGizmoWithoutFrameItem) {
     auto* spherify = new SpherifyEffect(Registry::SceneRoot, "Spherify");
     Registry::AddItem(spherify, false);
     Registry::ProcessChanges();
-    Viewport viewport;
+    Viewport viewport{NoCreate};
     viewport.ViewportPass = 1;
     spherify->Draw(viewport, Matrix4{1.0f}, Matrix4{1.0f});
     EXPECT_EQ(spherify->GetCustomCanvas().FindShape(SpherifyEffect::GizmoShapeName), nullptr);

@@ -30,7 +30,7 @@ protected:
         Registry::NewScene("World");
         Registry::ProcessChanges();
         View.ViewportPass = 1;
-        View.Rectangle = Vector4{0.0f, 0.0f, float(Size), float(Size)};
+        View.Resize(Range2D{Vector2{0.0f}, Vector2{float(Size)}});
     }
     // The items' GL objects go while the context is still current.
     void TearDown() override {
@@ -46,7 +46,7 @@ protected:
         return {int(std::floor((ndc.x + 1.0f) * 0.5f * Size)), int(std::floor((ndc.y + 1.0f) * 0.5f * Size))};
     }
 
-    Viewport View;
+    Viewport View{NoCreate};
     // Looking down -Z from (0, 0, 2); a half-pixel off the origin, so that lines through the
     // origin run through pixel centres rather than along pixel edges.
     Matrix4 Projection = Math::PerspectiveProjection(Deg{90.0f}, 1.0f, 0.1f, 100.0f);

@@ -112,9 +112,9 @@ TEST_F(MeshItemGLTest, EmptyMeshRaisesNoGLError) {
     mesh->Attributes().Get(MeshItem::WireframeKey).Set<Boolean>(true);
     mesh->mDeformNeeded = true;
     Registry::ProcessChanges();
-    Viewport viewport;
+    Viewport viewport{NoCreate};
     viewport.ViewportPass = 1;
-    viewport.Rectangle = {0, 0, 64, 64};
+    viewport.Resize(Range2D{Vector2{0.0f}, Vector2{64.0f}});
     mesh->Render(viewport, Matrix4{1.0f}, Matrix4{1.0f});
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

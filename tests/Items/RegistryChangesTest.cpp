@@ -245,7 +245,7 @@ TEST_F(RegistryChangesTest, RenderCachesTheDrawingMatrices) {
     TestItem* item = AddItem("Item");
     item->FloatOf(SceneItem::ScaleXKey) = 2.0f;
     Process();
-    Viewport viewport;
+    Viewport viewport{NoCreate};
     viewport.ViewportPass = 0;  // the opaque pass draws no canvases, so no GL is needed
     Matrix4 camera{1.0f};
     camera[3] = Vector4{0, 0, -5, 1};
