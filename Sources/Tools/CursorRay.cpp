@@ -31,7 +31,7 @@ std::optional<Ray> CursorRayThrough(const CameraItem& camera, const Vector2& siz
 std::optional<Ray> CursorRay(const MouseInfo& info) {
     const Viewport* viewport = MainViewport;
     if (!viewport) return std::nullopt;
-    const auto* camera = dynamic_cast<const CameraItem*>(viewport->Camera);
+    const auto* camera = viewport->mCamera;
     if (!camera) return std::nullopt;
     return CursorRayThrough(*camera, viewport->Size(), info.Position);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "Items/CameraItem.h"
 #include "Items/CanvasHandle.h"
 #include "Items/CanvasShape.h"
 #include "Items/Registry.h"
@@ -190,8 +191,8 @@ void MoveTool::MouseMove(MouseInfo&& info) {
 }
 
 void MoveTool::Draw(Viewport& viewport, const Matrix4&, const Matrix4&) {
-    if (!mHovered || !mHovered->Owner || !viewport.Camera) return;
-    const Vector3 v{viewport.Camera->AbsoluteTransformation()[2]};
+    if (!mHovered || !mHovered->Owner || !viewport.mCamera) return;
+    const Vector3 v{viewport.mCamera->AbsoluteTransformation()[2]};
     const Matrix4& s = mHovered->Owner->Style.Placement;
     mViewAxes = {glm::dot(v, Vector3{s[0]}), glm::dot(v, Vector3{s[1]}), glm::dot(v, Vector3{s[2]})};
 }
@@ -253,7 +254,7 @@ void MoveTool::MousePress(MouseInfo&& info, bool& handled) {
             mRightButton = true;
             continue;
         }
-        const SceneItem* camera = MainViewport ? MainViewport->Camera : nullptr;
+        const SceneItem* camera = MainViewport ? MainViewport->mCamera : nullptr;
         if (camera) mPlaneNormal = -Vector3{camera->AbsoluteTransformation()[2]};
         mPlanePoint = Math::TranslationPart(item->AbsoluteTransformation());
         if (ray)

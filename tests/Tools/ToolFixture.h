@@ -30,9 +30,7 @@ protected:
         Registry::AddItem(Camera, true);
         Camera->Attributes().Get(SceneItem::PositionZKey).Set<Float>(10.0f);
         Registry::ProcessChanges();
-        View = std::make_unique<Viewport>();
-        View->Camera = Camera;
-        View->Rectangle = {0.0f, 0.0f, 800.0f, 600.0f};
+        View = std::make_unique<Viewport>(NoCreate, Camera, Range2D{Vector2{0.0f}, Vector2{800.0f, 600.0f}});
         MainViewport = View.get();
         Region = std::make_unique<ViewportRegion>(View.get());
         MainViewportRegion = Region.get();

@@ -194,7 +194,7 @@ TEST_F(ToolManagerTest, CursorRayThroughTheCamera) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        View->Rectangle = c.Rectangle;
+        View->mViewportRect = Range2D{Vector2{c.Rectangle.x, c.Rectangle.y}, Vector2{c.Rectangle.z, c.Rectangle.w}};
         const std::optional<Ray> ray = CursorRay(At(c.Position));
         ASSERT_EQ(ray.has_value(), c.Expected);
         if (!ray) continue;
