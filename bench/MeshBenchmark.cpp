@@ -11,10 +11,13 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <numeric>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include "BenchSupport.h"
 #include "Core/Parallel.h"
@@ -273,18 +276,46 @@ void BM_MeshObjWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshObjWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-void BM_MeshObjImport(benchmark::State& state) {
+// The million-vertex grid as OBJ, argument 1: with a texture coordinate and a normal per vertex,
+// named by every corner ("f a/a/a ...").
+std::filesystem::path ImportFile(const benchmark::State& state) {
+    const bool corners = state.range(0) != 0;
     const GridMesh& mesh = MillionVertices();
-    const auto file = BenchFile("plastivox-bench-import.obj");
-    WriteObjFile(file, "Grid", mesh.Positions, mesh.Adjacency.FaceVertices, {});
+    const auto file = BenchFile(corners ? "plastivox-bench-import-vtvn.obj" : "plastivox-bench-import.obj");
+    if (!corners) {
+        WriteObjFile(file, "Grid", mesh.Positions, mesh.Adjacency.FaceVertices, {});
+        return file;
+    }
+    std::string text = "o Grid\n";
+    for (const Vector3& p : mesh.Positions) text += fmt::format("v {} {} {}\n", p.x, p.y, p.z);
+    for (const Vector3& p : mesh.Positions) text += fmt::format("vt {} {}\n", p.x / 1000.0f, p.y / 1000.0f);
+    for (const Vector3& p : mesh.Positions) text += fmt::format("vn {} {} 1\n", 0.1f * p.z, -0.1f * p.z);
+    const auto& f = mesh.Adjacency.FaceVertices;
+    for (std::size_t i = 0; i + 2 < f.size(); i += 3)
+        text += fmt::format("f {0}/{0}/{0} {1}/{1}/{1} {2}/{2}/{2}\n", f[i] + 1, f[i + 1] + 1, f[i + 2] + 1);
+    std::ofstream{file, std::ios::binary} << text;
+    return file;
+}
+
+template <std::string (*Read)(const std::string&, MeshKernel&)>
+void ObjImport(benchmark::State& state) {
+    const auto file = ImportFile(state);
+    std::size_t vertices = 0;
     for (auto _ : state) {
         MeshKernel kernel;
-        benchmark::DoNotOptimize(ReadMeshFile(file.string(), kernel));
+        const std::string error = Read(file.string(), kernel);
+        if (!error.empty()) state.SkipWithError(error.c_str());
+        vertices = kernel.n_vertices();
     }
     std::filesystem::remove(file);
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mesh.Positions.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(vertices));
 }
-BENCHMARK(BM_MeshObjImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// Our reader (what ReadMeshFile does for an OBJ file) and OpenMesh's, the reference.
+void BM_MeshObjImport(benchmark::State& state) { ObjImport<ReadMeshFile>(state); }
+void BM_MeshObjImportOpenMesh(benchmark::State& state) { ObjImport<ReadMeshFileWithOpenMesh>(state); }
+BENCHMARK(BM_MeshObjImport)->ArgName("vtvn")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_MeshObjImportOpenMesh)->ArgName("vtvn")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // One rest block and ten frames of a million vertices.
 void BM_MeshMddWrite(benchmark::State& state) {

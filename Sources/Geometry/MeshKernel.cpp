@@ -1,5 +1,7 @@
 #include "Geometry/MeshKernel.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -14,6 +16,7 @@
 
 #include "Core/Primitives.h"
 #include "Core/ReadableFile.h"
+#include "Geometry/ObjReader.h"
 
 namespace Plastivox {
 
@@ -52,8 +55,32 @@ std::string ReadMeshFile(const std::string& path, MeshKernel& kernel) {
     kernel.clear();
     RequestMeshProperties(kernel);
 
-    // OpenMesh only says yes or no; find the likelier causes first so the message helps. A path
-    // that is no regular file (a FIFO, /dev/zero) would block or never end, so it is refused too.
+    // A path that is no regular file (a FIFO, /dev/zero) would block or never end, so it is
+    // refused before any reader opens it.
+    const std::filesystem::path file{path};
+    if (std::string reason = ReadableFile::Check(file); !reason.empty())
+        return fmt::format("Cannot read mesh \"{}\": {}", path, reason);
+
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string error;
+    if (extension == ".obj")
+        error = ObjReader::Read(path, kernel);
+    else
+        error = ReadMeshFileWithOpenMesh(path, kernel);
+    if (!error.empty()) {
+        // A reader that gave up part-way leaves a partial mesh behind; nobody should see it.
+        kernel.clear();
+        RequestMeshProperties(kernel);
+    }
+    return error;
+}
+
+std::string ReadMeshFileWithOpenMesh(const std::string& path, MeshKernel& kernel) {
+    RegisterMeshReaders();
+    kernel.clear();
+    RequestMeshProperties(kernel);
     const std::filesystem::path file{path};
     if (std::string reason = ReadableFile::Check(file); !reason.empty())
         return fmt::format("Cannot read mesh \"{}\": {}", path, reason);
@@ -64,7 +91,6 @@ std::string ReadMeshFile(const std::string& path, MeshKernel& kernel) {
     OpenMesh::IO::Options options;
     for (const auto flag : kReadOptions) options += flag;
     if (!OpenMesh::IO::read_mesh(kernel, path, options, true)) {
-        // A reader that gave up part-way leaves a partial mesh behind; nobody should see it.
         kernel.clear();
         RequestMeshProperties(kernel);
         return fmt::format("Cannot read mesh \"{}\": the file could not be opened or parsed", path);

@@ -79,11 +79,19 @@ void RequestMeshProperties(MeshKernel& kernel);
 // misplace the texture and the normals of every polygon with more than three corners.
 void TriangulateKeepingCorners(MeshKernel& kernel);
 
-// Reads a mesh file (any format whose reader is registered, see RegisterMeshReaders) into
-// `kernel`: the kernel is cleared, the standard properties requested, and the normals and
-// per-face texture coordinates the file carries are read into them. Returns an empty string on
-// success, otherwise a message that names the file; on failure the kernel is left empty.
+// Reads a mesh file into `kernel`: the kernel is cleared, the standard properties requested, and
+// the normals and per-face texture coordinates the file carries are read into them. OBJ files
+// (extension "obj", any case) go through ObjReader; other formats through OpenMesh's readers (see
+// RegisterMeshReaders). The path must name a regular file within ReadableFile's size limit.
+// Returns an empty string on success, otherwise a message that names the file; on failure the
+// kernel is left empty.
 std::string ReadMeshFile(const std::string& path, MeshKernel& kernel);
+
+// The same through OpenMesh's readers alone, OBJ included, with the read options VertexNormal,
+// FaceNormal and FaceTexCoord. OpenMesh's OBJ parser trusts the file's indices, so this is only
+// the reference that tests and benchmarks compare ObjReader with, never a way to read a user's
+// file.
+std::string ReadMeshFileWithOpenMesh(const std::string& path, MeshKernel& kernel);
 
 // Registers OpenMesh's OBJ, OFF, OM, PLY and STL readers with its IO manager. Safe to call more
 // than once; ReadMeshFile calls it too.

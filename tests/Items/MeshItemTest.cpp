@@ -168,11 +168,18 @@ TEST_F(MeshItemTest, ObjFileWithQuadsIsTriangulated) {
 
 TEST_F(MeshItemTest, FailedLoadIsReportedAndKeepsTheMesh) {
     MeshItem* mesh = AddMesh("/Cube");
-    const std::string missing = (Plastivox::Test::ScratchDirectory() / "gone.obj").string();
-    Load(*mesh, missing);
-    EXPECT_NE(mesh->LoadError().find(missing), std::string::npos) << mesh->LoadError();
-    EXPECT_EQ(mesh->VertexCount(), 24u) << "a failed reload keeps what the user had";
-    EXPECT_EQ(Property(*mesh, MeshItem::DeformedVertexPositionsKey).size(), 24u);
+    const auto dir = Plastivox::Test::ScratchDirectory();
+    const std::string missing = (dir / "gone.obj").string();
+    const std::string damaged = (dir / "damaged.obj").string();
+    std::ofstream{damaged} << "v 0 0 0\nvn 0 0 1\nf 6//1 1//1 1//1\n";
+    for (const std::string& path : {missing, damaged}) {
+        SCOPED_TRACE(path);
+        Load(*mesh, path);
+        EXPECT_NE(mesh->LoadError().find(path), std::string::npos) << mesh->LoadError();
+        EXPECT_EQ(mesh->VertexCount(), 24u) << "a failed reload keeps what the user had";
+        EXPECT_EQ(Property(*mesh, MeshItem::DeformedVertexPositionsKey).size(), 24u);
+    }
+    EXPECT_NE(mesh->LoadError().find("line 3"), std::string::npos) << mesh->LoadError();
 
     Load(*mesh, "/Cube");
     EXPECT_EQ(mesh->LoadError(), "");
