@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,11 @@ inline std::string DataFile(const std::string& name) {
 // A fresh, empty directory for the running test, under the system's temporary directory.
 inline std::filesystem::path ScratchDirectory() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string{"plastivox-"} + info->test_suite_name() + "-" + info->name();
+    // Named after the checkout too, so that test runs of several checkouts on one machine stay
+    // out of each other's way (and a rerun still clears its own leftovers).
+    const std::size_t checkout = std::hash<std::string>{}(DataFile(""));
+    std::string name = std::string{"plastivox-"} + info->test_suite_name() + "-" + info->name() + "-" +
+                       std::to_string(checkout % 1000000);
     for (char& c : name)
         if (c == '/') c = '_';
     const auto dir = std::filesystem::temp_directory_path() / name;
