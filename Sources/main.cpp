@@ -1,5 +1,5 @@
 // main.cpp: the entry function of Plastivox.
-#include <QApplication>
+#include "RunApplication.h"
 
 // Laptops with switchable graphics run us on the discrete GPU when this symbol is exported.
 extern "C" {
@@ -11,7 +11,4 @@ __attribute__((visibility("default")))
 unsigned long NvOptimusEnablement = 0x00000001;
 }
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
-}
+int main(int argc, char** argv) { return Plastivox::RunApplication(argc, argv); }

@@ -8,11 +8,21 @@ Framebuffer& Framebuffer::operator=(Framebuffer&& other) noexcept {
     std::swap(mId, other.mId);
     std::swap(mViewportOffset, other.mViewportOffset);
     std::swap(mViewportSize, other.mViewportSize);
+    std::swap(mOwned, other.mOwned);
     return *this;
 }
 
 Framebuffer::~Framebuffer() {
-    if (mId != 0) glDeleteFramebuffers(1, &mId);
+    if (mId != 0 && mOwned) glDeleteFramebuffers(1, &mId);
+}
+
+Framebuffer Framebuffer::Wrap(GLuint id, Vector2i viewportOffset, Vector2i viewportSize) {
+    Framebuffer wrapped{NoCreate};
+    wrapped.mId = id;
+    wrapped.mViewportOffset = viewportOffset;
+    wrapped.mViewportSize = viewportSize;
+    wrapped.mOwned = false;
+    return wrapped;
 }
 
 Framebuffer& Framebuffer::SetViewport(Vector2i offset, Vector2i size) {
@@ -20,7 +30,7 @@ Framebuffer& Framebuffer::SetViewport(Vector2i offset, Vector2i size) {
     mViewportSize = size;
     GLint bound = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
-    if (mId != 0 && GLuint(bound) == mId) glViewport(offset.x, offset.y, size.x, size.y);
+    if ((mId != 0 || !mOwned) && GLuint(bound) == mId) glViewport(offset.x, offset.y, size.x, size.y);
     return *this;
 }
 

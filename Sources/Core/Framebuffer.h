@@ -51,11 +51,19 @@ public:
     Framebuffer(const Framebuffer&) = delete;
     Framebuffer& operator=(const Framebuffer&) = delete;
     Framebuffer(Framebuffer&& other) noexcept
-        : mId{std::exchange(other.mId, 0)}, mViewportOffset{other.mViewportOffset}, mViewportSize{other.mViewportSize} {}
+        : mId{std::exchange(other.mId, 0)},
+          mViewportOffset{other.mViewportOffset},
+          mViewportSize{other.mViewportSize},
+          mOwned{other.mOwned} {}
     Framebuffer& operator=(Framebuffer&& other) noexcept;
     ~Framebuffer();
 
+    // A framebuffer that someone else made (a window's default framebuffer, 0 included): bound,
+    // cleared and given a viewport like any other, never deleted.
+    static Framebuffer Wrap(GLuint id, Vector2i viewportOffset, Vector2i viewportSize);
+
     GLuint Id() const { return mId; }
+    bool IsOwned() const { return mOwned; }
     GLuint Release() { return std::exchange(mId, 0); }
 
     Vector2i ViewportOffset() const { return mViewportOffset; }
@@ -107,6 +115,7 @@ private:
     GLuint mId = 0;
     Vector2i mViewportOffset{0};
     Vector2i mViewportSize{0};
+    bool mOwned = true;
 };
 
 }  // namespace Plastivox

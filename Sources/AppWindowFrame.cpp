@@ -1,0 +1,209 @@
+// AppWindowFrame.cpp: the frame of AppWindow (paintGL and its steps).
+#include "AppWindow.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+#include <QCursor>
+#include <imgui.h>
+
+#include "Animation/ApplyAnimationFrame.h"
+#include "Core/GLContext.h"
+#include "InputState.h"
+#include "Items/Registry.h"
+#include "Items/Undo.h"
+#include "ShortcutTable.h"
+#include "Tools/DeraroTool.h"
+#include "Tools/ToolManager.h"
+#include "UiFontSet.h"
+#include "UserMessages.h"
+#include "Viewport.h"
+#include "ViewportRegion.h"
+
+namespace Plastivox {
+
+namespace {
+
+// The swap does not wait for the display on every platform (not under Xvfb): frames are held
+// to this period so an idle window does not spin a core.
+constexpr std::chrono::microseconds FramePeriod{16'667};
+
+// First layout of a panel, from the display size; a stored layout wins.
+void PlaceFirst(float x, float y, float width, float height) {
+    ImGui::SetNextWindowPos(ImVec2{x, y}, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2{width, height}, ImGuiCond_FirstUseEver);
+}
+
+}  // namespace
+
+void AppWindow::paintGL() {
+    // Qt still paints after a failed initializeGL and after the context went away.
+    if (!mInitialized || mTornDown) return;
+    RunFrame();
+}
+
+void AppWindow::RunFrame() {
+    if (!mInitialized || mTornDown) return;
+    const bool withGL = mImGuiContext.HasRenderer() && GLContext::IsCurrent();
+    mFrameBegan = std::chrono::steady_clock::now();
+    ++mFrameCount;
+
+    mImGuiContext.NewFrame();
+    mTextInputActive = mImGuiIO->WantTextInput;
+
+    mDrawViewport();
+    mDrawOutliner();
+    mDrawCommandPanel();
+    mDrawAttributeEditor();
+    mDrawToolbox();
+    mDrawDeraroToolbox();
+    mDrawAnimationEditor();
+    mDrawPlaybackControl();
+    UserMessages::Draw();
+    mUpdateCursor();
+
+    if (withGL) {
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_SCISSOR_TEST);
+    }
+    mImGuiContext.DrawFrame();
+    if (withGL) {
+        glDisable(GL_SCISSOR_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+    }
+
+    // The old viewport's image is in the draw lists drawn above; only now may it go.
+    mRunPendingSceneReplacement();
+    mHandleShortcuts();
+    ApplyAnimationFrame();
+    if (SceneChanged) {
+        Registry::ProcessChanges();
+        if (withGL && MainViewport) MainViewport->Draw();
+        SceneChanged = false;
+    }
+
+    LastKeyPress.reset();
+    LastKeyRelease.reset();
+    LastKeyPressDuringTextInput = false;
+    if (withGL) mScheduleNextFrame();
+}
+
+void AppWindow::mScheduleNextFrame() {
+    const auto elapsed = std::chrono::steady_clock::now() - mFrameBegan;
+    if (elapsed >= FramePeriod) {
+        update();
+        return;
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(FramePeriod - elapsed);
+    mFrameTimer.start(int(std::max<std::chrono::milliseconds::rep>(1, wait.count())));
+}
+
+void AppWindow::mDrawViewport() {
+    const ImGuiIO& io = ImGui::GetIO();
+    // The dock host of a docking build: a full-window background window holding the region.
+    ImGui::SetNextWindowPos(ImVec2{0.0f, 0.0f});
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2{0.0f, 0.0f});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_NoBringToFrontOnFocus;
+    const bool visible = ImGui::Begin("Main Viewport", nullptr, flags);
+    ImGui::PopStyleVar(2);
+    if (visible && mViewportRegion) (*mViewportRegion)("Viewport", Vector2{0.0f, 0.0f});
+    ImGui::End();
+}
+
+void AppWindow::mDrawOutliner() {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    PlaceFirst(8.0f, 40.0f, 320.0f, std::max(320.0f, display.y * 0.42f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2{320.0f, 320.0f}, ImVec2{FLT_MAX, FLT_MAX});
+    ImGui::Begin("Outliner");
+    ImGui::End();
+}
+
+void AppWindow::mDrawCommandPanel() {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float top = 40.0f + std::max(320.0f, display.y * 0.42f) + 8.0f;
+    PlaceFirst(8.0f, top, 160.0f, 320.0f);
+    ImGui::SetNextWindowSizeConstraints(ImVec2{160.0f, 320.0f}, ImVec2{FLT_MAX, FLT_MAX});
+    ImGui::Begin("Command Panel");
+    ImGui::End();
+}
+
+void AppWindow::mDrawAttributeEditor() {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    PlaceFirst(display.x - 328.0f, 40.0f, 320.0f, std::max(320.0f, display.y * 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2{320.0f, 320.0f}, ImVec2{FLT_MAX, FLT_MAX});
+    ImGui::Begin("Attribute Editor");
+    ImGui::End();
+}
+
+void AppWindow::mDrawToolbox() {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    PlaceFirst(display.x * 0.5f - 130.0f, 8.0f, 260.0f, 64.0f);
+    ImGui::Begin("Toolbox", nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar);
+    ImGui::End();
+}
+
+void AppWindow::mDrawDeraroToolbox() {
+    // Not begun at all under another tool, so it keeps its stored layout.
+    if (!dynamic_cast<DeraroTool*>(GetActiveTool())) return;
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    PlaceFirst(display.x * 0.5f - 130.0f, 80.0f, 260.0f, 64.0f);
+    ImGui::Begin("Deraro Toolbox", nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar);
+    ImGui::End();
+}
+
+void AppWindow::mDrawAnimationEditor() {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float height = 320.0f;
+    const float width = std::max(640.0f, display.x - 680.0f);
+    PlaceFirst(340.0f, display.y - height - 8.0f, width, height);
+    ImGui::SetNextWindowSizeConstraints(ImVec2{640.0f, 320.0f}, ImVec2{FLT_MAX, FLT_MAX});
+    ImGui::Begin("Animation Editor", nullptr, ImGuiWindowFlags_MenuBar);
+    ImGui::End();
+}
+
+void AppWindow::mDrawPlaybackControl() {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    PlaceFirst(340.0f, display.y - 320.0f - 8.0f - 72.0f, 300.0f, 64.0f);
+    ImGui::Begin("Animation Playback Control", nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar);
+    ImGui::End();
+}
+
+void AppWindow::mUpdateCursor() {
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (ImGui::GetMouseCursor()) {
+        case ImGuiMouseCursor_TextInput: shape = Qt::IBeamCursor; break;
+        case ImGuiMouseCursor_ResizeAll: shape = Qt::SizeAllCursor; break;
+        case ImGuiMouseCursor_ResizeNS: shape = Qt::SizeVerCursor; break;
+        case ImGuiMouseCursor_ResizeEW: shape = Qt::SizeHorCursor; break;
+        case ImGuiMouseCursor_ResizeNESW: shape = Qt::SizeBDiagCursor; break;
+        case ImGuiMouseCursor_ResizeNWSE: shape = Qt::SizeFDiagCursor; break;
+        case ImGuiMouseCursor_Hand: shape = Qt::OpenHandCursor; break;
+        case ImGuiMouseCursor_None: shape = Qt::BlankCursor; break;
+        default: break;
+    }
+    if (cursor().shape() != shape) setCursor(QCursor{shape});
+}
+
+void AppWindow::mHandleShortcuts() {
+    if (!LastKeyPress) return;
+    switch (ShortcutTable::Find(*LastKeyPress, LastKeyPressDuringTextInput)) {
+        case Shortcut::Undo: Undo(); break;
+        case Shortcut::Redo: Redo(); break;
+        case Shortcut::FrameAll:
+            if (MainViewport) MainViewport->FrameSelection(false);
+            break;
+        case Shortcut::FrameSelection:
+            if (MainViewport) MainViewport->FrameSelection(true);
+            break;
+        case Shortcut::None: break;
+    }
+}
+
+}  // namespace Plastivox
