@@ -2,6 +2,9 @@
 // handlers; and CreateDefaultItems.
 #pragma once
 
+// epoxy replaces the GL header that Qt's OpenGL classes would otherwise bring in.
+#include <epoxy/gl.h>
+
 #include <chrono>
 #include <functional>
 #include <vector>

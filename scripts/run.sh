@@ -5,4 +5,5 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLASTIVOX_TESTS=OFF >/dev/null
 cmake --build build/release --target plastivox
-exec scripts/with-display.sh build/release/Sources/plastivox "$@"
+cd build/release/bin
+exec ../../../scripts/with-display.sh ./plastivox "$@"
