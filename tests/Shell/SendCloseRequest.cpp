@@ -15,6 +15,10 @@
 
 namespace {
 
+// Other programs on the display make and destroy windows while the tree is walked; a window
+// that went away in between is skipped instead of ending the helper (Xlib's default handler).
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 Window FindByTitle(Display* display, Window window, const std::string& title) {
     char* name = nullptr;
     if (XFetchName(display, window, &name) && name) {
@@ -48,6 +52,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open the display\n");
         return 2;
     }
+    XSetErrorHandler(IgnoreError);
     const auto start = std::chrono::steady_clock::now();
     Window window = 0;
     while (!(window = FindByTitle(display, DefaultRootWindow(display), title))) {
