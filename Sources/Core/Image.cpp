@@ -1,18 +1,18 @@
 #include "Core/Image.h"
 
-#include <cerrno>
-#include <climits>
+#include <atomic>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <memory>
+#include <exception>
+#include <new>
+#include <span>
 
 #include <fmt/format.h>
-#include <stb/stb_image.h>
 
 #include "Core/Assert.h"
+#include "Core/JpegDecoder.h"
+#include "Core/PngDecoder.h"
 #include "Core/ReadableFile.h"
+#include "Core/StbDecoder.h"
 
 namespace Plastivox {
 
@@ -21,12 +21,8 @@ namespace {
 // No picture the program shows comes near this; a larger file is a mistake or an attack.
 constexpr std::uintmax_t kImageFileSizeLimit = std::uintmax_t{1} << 30;
 
-struct StbFree {
-    void operator()(void* pixels) const { stbi_image_free(pixels); }
-};
-
 bool mFail(const std::string& name, const std::string& reason, std::string* error) {
-    const std::string message = fmt::format("Cannot load image \"{}\": {}", name, reason);
+    const std::string message = fmt::format("Cannot load image \"{}\": {}", name, reason.empty() ? "unknown reason" : reason);
     if (error != nullptr)
         *error = message;
     else
@@ -34,15 +30,7 @@ bool mFail(const std::string& name, const std::string& reason, std::string* erro
     return false;
 }
 
-// stb_image hands out rows top-down; ours go bottom-up. The flip is done here rather than with
-// stbi_set_flip_vertically_on_load, whose setting is global to the process.
-std::vector<std::uint8_t> mFlippedRows(const std::uint8_t* pixels, std::size_t rowSize, int rows) {
-    std::vector<std::uint8_t> out(rowSize * static_cast<std::size_t>(rows));
-    for (int y = 0; y != rows; ++y)
-        std::memcpy(out.data() + static_cast<std::size_t>(y) * rowSize,
-                    pixels + static_cast<std::size_t>(rows - 1 - y) * rowSize, rowSize);
-    return out;
-}
+std::atomic<std::uint64_t> gPixelBudget{std::uint64_t{16384} * 16384};
 
 }  // namespace
 
@@ -88,40 +76,34 @@ bool LoadImage(const std::string& path, Image2D& out, std::string* error) {
     return DecodeImage(bytes.data(), bytes.size(), out, error, path);
 }
 
+std::uint64_t ImagePixelBudget() { return gPixelBudget.load(std::memory_order_relaxed); }
+
+void SetImagePixelBudget(std::uint64_t pixels) { gPixelBudget.store(pixels, std::memory_order_relaxed); }
+
 bool DecodeImage(const void* data, std::size_t size, Image2D& out, std::string* error, const std::string& name) {
     if (size == 0) return mFail(name, "the file is empty", error);
-    if (size > static_cast<std::size_t>(INT_MAX)) return mFail(name, "the file is too large", error);
-    const auto* bytes = static_cast<const stbi_uc*>(data);
-    const int length = static_cast<int>(size);
-
-    int width = 0, height = 0, channels = 0;
-    if (stbi_is_hdr_from_memory(bytes, length)) {
-        int fileChannels = 0;
-        if (!stbi_info_from_memory(bytes, length, &width, &height, &fileChannels))
-            return mFail(name, fmt::format("not a readable image ({})", stbi_failure_reason()), error);
-        const bool alpha = fileChannels == 2 || fileChannels == 4;
-        std::unique_ptr<float, StbFree> pixels{stbi_loadf_from_memory(bytes, length, &width, &height, &channels, alpha ? 4 : 3)};
-        if (!pixels) return mFail(name, fmt::format("not a readable image ({})", stbi_failure_reason()), error);
-        const ImagePixelFormat format = alpha ? ImagePixelFormat::RGBA32F : ImagePixelFormat::RGB32F;
-        const std::size_t rowSize = ImagePixelSize(format) * static_cast<std::size_t>(width);
-        out = Image2D{format, Vector2i{width, height},
-                      mFlippedRows(reinterpret_cast<const std::uint8_t*>(pixels.get()), rowSize, height)};
+    const std::span<const std::uint8_t> bytes{static_cast<const std::uint8_t*>(data), size};
+    // A decoder that runs out of memory, or a message that cannot be formatted, must not end the
+    // program: every failure becomes a message.
+    try {
+        Image2D decoded;
+        std::string reason;
+        if (PngDecoder::IsPng(bytes))
+            reason = PngDecoder::Decode(bytes, ImagePixelBudget(), decoded);
+        else if (JpegDecoder::IsJpeg(bytes))
+            reason = JpegDecoder::Decode(bytes, ImagePixelBudget(), decoded);
+        else
+            reason = StbDecoder::Decode(bytes, ImagePixelBudget(), decoded);
+        if (!reason.empty()) return mFail(name, fmt::format("not a readable image ({})", reason), error);
+        out = std::move(decoded);
         return true;
+    } catch (const std::bad_alloc&) {
+        return mFail(name, "not a readable image (out of memory)", error);
+    } catch (const std::exception& e) {
+        return mFail(name, fmt::format("not a readable image ({})", *e.what() ? e.what() : "unknown reason"), error);
+    } catch (...) {
+        return mFail(name, "not a readable image (unknown reason)", error);
     }
-
-    std::unique_ptr<stbi_uc, StbFree> pixels{stbi_load_from_memory(bytes, length, &width, &height, &channels, 0)};
-    if (!pixels) return mFail(name, fmt::format("not a readable image ({})", stbi_failure_reason()), error);
-    ImagePixelFormat format;
-    switch (channels) {
-        case 1: format = ImagePixelFormat::R8; break;
-        case 2: format = ImagePixelFormat::RG8; break;
-        case 3: format = ImagePixelFormat::RGB8; break;
-        case 4: format = ImagePixelFormat::RGBA8; break;
-        default: return mFail(name, fmt::format("unsupported channel count {}", channels), error);
-    }
-    const std::size_t rowSize = ImagePixelSize(format) * static_cast<std::size_t>(width);
-    out = Image2D{format, Vector2i{width, height}, mFlippedRows(pixels.get(), rowSize, height)};
-    return true;
 }
 
 }  // namespace Plastivox

@@ -1,5 +1,7 @@
 // Image.h: class Plastivox::Image2D, a decoded 2D picture (pixel format, size, bytes), and the
-// functions that decode image files and in-memory files into it with stb_image.
+// functions that decode image files and in-memory files into it: PNG with libpng, JPEG with
+// libjpeg-turbo, BMP, TGA and Radiance HDR with stb_image after checks of the file's size
+// against its header. Other formats are refused.
 //
 // Rows are stored bottom-up (the first row is the bottom of the picture, as GL textures expect)
 // and tightly packed (no row padding). The pixel format is the one the file has: grey,
@@ -57,9 +59,15 @@ private:
     std::vector<std::uint8_t> mData;
 };
 
+// The largest picture, in pixels, that decoding accepts (16384 x 16384 unless set): a larger one
+// is refused with a message before any pixel memory is taken, whatever its file's size.
+std::uint64_t ImagePixelBudget();
+void SetImagePixelBudget(std::uint64_t pixels);
+
 // Loads the image file at path into out. On failure out is left unchanged, the function returns
 // false and the message, which names the file and the reason, goes to *error, or to the error
-// output when error is null.
+// output when error is null. The path must name a regular file of at most 1 GiB. No exception
+// leaves either function.
 bool LoadImage(const std::string& path, Image2D& out, std::string* error = nullptr);
 
 // The same for a whole file held in memory (a compiled-in resource, for instance); name is what

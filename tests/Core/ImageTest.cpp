@@ -1,5 +1,6 @@
 // ImageTest.cpp: decoding of PNG, HDR and other files into Image2D, row order, pixel formats and
 // the failure reports. The fixtures are written by the test itself with stb_image_write.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -194,6 +195,107 @@ TEST(ImageTest, FailuresReportAndLeaveTheImageUnchanged) {
     EXPECT_FALSE(DecodeImage(goodBytes.data(), 20, image, &error, "Icons/broken.png"));
     EXPECT_NE(error.find("\"Icons/broken.png\""), std::string::npos) << error;
     ExpectSentinel(image);
+}
+
+TEST(ImageTest, LoadsJpegBottomRowFirst) {
+    // 16 x 16, the top half white and the bottom half black: blocks a lossy file keeps apart.
+    std::vector<std::uint8_t> pixels(16 * 16 * 3, 0);
+    std::fill(pixels.begin(), pixels.begin() + 8 * 16 * 3, std::uint8_t{255});
+    const auto path = Plastivox::Test::ScratchDirectory() / "picture.jpg";
+    ASSERT_NE(stbi_write_jpg(path.c_str(), 16, 16, 3, pixels.data(), 95), 0);
+    Image2D image;
+    std::string error;
+    ASSERT_TRUE(LoadImage(path.string(), image, &error)) << error;
+    EXPECT_EQ(image.Format(), ImagePixelFormat::RGB8);
+    EXPECT_EQ(image.Size(), (Vector2i{16, 16}));
+    EXPECT_LT(image.Pixel(3, 0)[0], 20) << "the bottom row comes first";
+    EXPECT_GT(image.Pixel(3, 15)[0], 235);
+}
+
+// Files that crashed or fooled the decoders, or that announce more than the budget allows: each
+// is refused with its reason and the caller's image stays as it was.
+TEST(ImageTest, DamagedAndOversizedFilesAreRefused) {
+    const auto dir = Plastivox::Test::ScratchDirectory();
+    const std::vector<std::uint8_t> pixels = TopDownPixels(3);
+    const auto write = [&](const char* name, auto writer) {
+        const auto path = dir / name;
+        EXPECT_NE(writer(path.c_str()), 0);
+        return ReadBytes(path);
+    };
+    const std::vector<char> png = write("good.png", [&](const char* p) { return stbi_write_png(p, 2, 3, 3, pixels.data(), 6); });
+    const std::vector<char> bmp = write("good.bmp", [&](const char* p) { return stbi_write_bmp(p, 2, 3, 3, pixels.data()); });
+    const std::vector<char> tga = write("good.tga", [&](const char* p) { return stbi_write_tga(p, 2, 3, 3, pixels.data()); });
+    const std::vector<char> jpg = write("good.jpg", [&](const char* p) { return stbi_write_jpg(p, 2, 3, 3, pixels.data(), 90); });
+    const float hdrPixels[18] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const std::vector<char> hdr = write("good.hdr", [&](const char* p) { return stbi_write_hdr(p, 2, 3, 3, hdrPixels); });
+
+    const auto patched = [](std::vector<char> bytes, std::size_t at, std::vector<char> with) {
+        std::copy(with.begin(), with.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        return bytes;
+    };
+    const auto cut = [](const std::vector<char>& bytes, std::size_t size) {
+        return std::vector<char>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+    };
+    // An uncompressed 24-bit TGA header announcing 20042 x 27649 pixels (beyond the budget), and
+    // 33 bytes; the same announcing 10000 x 10000 (within it).
+    std::vector<char> hugeTga(51, '\x11');
+    std::fill(hugeTga.begin(), hugeTga.begin() + 18, '\0');
+    hugeTga[2] = 2;
+    hugeTga[12] = '\x4A', hugeTga[13] = '\x4E', hugeTga[14] = '\x01', hugeTga[15] = '\x6C', hugeTga[16] = 24;
+    std::vector<char> bigTga = hugeTga;
+    bigTga[12] = '\x10', bigTga[13] = '\x27', bigTga[14] = '\x10', bigTga[15] = '\x27';
+    const std::string header = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 3 +X 2\n";
+
+    struct Case {
+        const char* Name;
+        std::vector<char> Bytes;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        // The first chunk after the signature is IHDR, its length at byte 8.
+        {"PngChunkOfLength0xFFFFFFFF", patched(png, 8, {'\xFF', '\xFF', '\xFF', '\xFF'}), "not a readable image ("},
+        {"PngTruncated", cut(png, png.size() - 10), "not a readable image ("},
+        {"TgaAnnouncingAGiantPicture", hugeTga, "the image is 20042x27649 pixels, more than the limit of 268435456 pixels"},
+        {"TgaAnnouncingABigPicture", bigTga, "fewer pixels than its header announces"},
+        {"TgaTruncated", cut(tga, tga.size() - 5), "fewer pixels than its header announces"},
+        {"BmpOfWidthZero", patched(bmp, 18, {0, 0, 0, 0}), "not a readable image ("},
+        {"BmpOfHeightZero", patched(bmp, 22, {0, 0, 0, 0}), "not a readable image ("},
+        {"BmpTruncated", cut(bmp, bmp.size() - 3), "fewer pixels than its header announces"},
+        {"HdrWithoutPixels", std::vector<char>(header.begin(), header.end()), "fewer pixels than its header announces"},
+        {"HdrTruncated", cut(hdr, hdr.size() - 4), "fewer pixels than its header announces"},
+        {"Jpeg13Bytes", cut(jpg, 13), "not a readable image ("},
+        {"JpegTruncated", cut(jpg, jpg.size() / 2), "not a readable image ("},
+        {"Gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}, "not an image format the program reads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Image2D image = Sentinel();
+        std::string error;
+        EXPECT_FALSE(DecodeImage(c.Bytes.data(), c.Bytes.size(), image, &error, c.Name));
+        EXPECT_NE(error.find(std::string{"Cannot load image \""} + c.Name + "\": "), std::string::npos) << error;
+        EXPECT_NE(error.find(c.Reason), std::string::npos) << error;
+        EXPECT_EQ(error.find("()"), std::string::npos) << "a reason is always given: " << error;
+        ExpectSentinel(image);
+    }
+
+    // Every format checks the budget before it decodes; the pictures above have six pixels.
+    const std::uint64_t budget = ImagePixelBudget();
+    SetImagePixelBudget(5);
+    for (const auto* bytes : {&png, &bmp, &tga, &jpg, &hdr}) {
+        Image2D image = Sentinel();
+        std::string error;
+        EXPECT_FALSE(DecodeImage(bytes->data(), bytes->size(), image, &error));
+        EXPECT_NE(error.find("the image is 2x3 pixels, more than the limit of 5 pixels"), std::string::npos) << error;
+        ExpectSentinel(image);
+    }
+    SetImagePixelBudget(6);
+    for (const auto* bytes : {&png, &bmp, &tga, &jpg, &hdr}) {
+        Image2D image;
+        std::string error;
+        EXPECT_TRUE(DecodeImage(bytes->data(), bytes->size(), image, &error)) << error;
+        EXPECT_EQ(image.Size(), (Vector2i{2, 3}));
+    }
+    SetImagePixelBudget(budget);
 }
 
 TEST(ImageTest, FailureWithoutAnErrorStringGoesToTheErrorOutput) {
