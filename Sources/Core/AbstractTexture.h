@@ -9,6 +9,8 @@
 
 #include <epoxy/gl.h>
 
+#include "Core/GLContext.h"
+#include "Core/GLCounters.h"
 #include "Core/GLFormats.h"
 #include "Core/GLTags.h"
 
@@ -48,7 +50,10 @@ public:
     void BindImage(GLuint unit, GLint level, ImageAccess access, TextureFormat format) const;
 
 protected:
-    AbstractTexture() { glCreateTextures(Target, 1, &mId); }   // needs a current context
+    AbstractTexture() {  // needs a current context
+        glCreateTextures(Target, 1, &mId);
+        GLCounters::Created();
+    }
     explicit AbstractTexture(NoCreateTag) noexcept {}         // no GL call
     AbstractTexture(AbstractTexture&& other) noexcept : mId{std::exchange(other.mId, 0)} {}
     AbstractTexture& operator=(AbstractTexture&& other) noexcept {
@@ -56,7 +61,7 @@ protected:
         return *this;
     }
     ~AbstractTexture() {
-        if (mId != 0) glDeleteTextures(1, &mId);
+        if (mId != 0 && GLContext::IsCurrent()) glDeleteTextures(1, &mId);
     }
 
     // Runs call (a glTexImage* upload, which has no direct state access form) with the texture

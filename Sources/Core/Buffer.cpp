@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "Core/Assert.h"
+#include "Core/GLContext.h"
+#include "Core/GLCounters.h"
 
 namespace Plastivox {
 
@@ -18,7 +20,10 @@ void RequireRange(const char* function, std::size_t offset, std::size_t size, st
 
 }  // namespace
 
-Buffer::Buffer() { glCreateBuffers(1, &mId); }
+Buffer::Buffer() {
+    glCreateBuffers(1, &mId);
+    GLCounters::Created();
+}
 
 Buffer& Buffer::operator=(Buffer&& other) noexcept {
     std::swap(mId, other.mId);
@@ -29,7 +34,8 @@ Buffer& Buffer::operator=(Buffer&& other) noexcept {
 
 Buffer::~Buffer() {
     // Deleting a mapped buffer unmaps it implicitly.
-    if (mId != 0) glDeleteBuffers(1, &mId);
+    // Without a context there is nothing to delete from (and another one may be current later).
+    if (mId != 0 && GLContext::IsCurrent()) glDeleteBuffers(1, &mId);
 }
 
 GLuint Buffer::Release() {
@@ -41,6 +47,7 @@ GLuint Buffer::Release() {
 Buffer& Buffer::SetData(const void* data, std::size_t size, BufferUsage usage) {
     // Respecifying a mapped buffer unmaps it.
     glNamedBufferData(mId, GLsizeiptr(size), size == 0 ? nullptr : data, GLenum(usage));
+    if (data) GLCounters::Uploaded(size);
     mSize = size;
     mMapped = false;
     return *this;
@@ -49,6 +56,7 @@ Buffer& Buffer::SetData(const void* data, std::size_t size, BufferUsage usage) {
 Buffer& Buffer::SetSubData(std::size_t offset, const void* data, std::size_t size, std::source_location where) {
     RequireRange("SetSubData", offset, size, mSize, where);
     if (size != 0) glNamedBufferSubData(mId, GLintptr(offset), GLsizeiptr(size), data);
+    GLCounters::Uploaded(size);
     return *this;
 }
 
@@ -68,6 +76,7 @@ std::span<std::byte> Buffer::Map(std::size_t offset, std::size_t length, BufferM
                         fmt::format("Buffer::Map(): could not map [{}, {}) of a buffer of {} bytes{}", offset,
                                     offset + length, mSize, mMapped ? " (already mapped)" : ""));
     mMapped = true;
+    if ((GLbitfield(access) & GL_MAP_WRITE_BIT) != 0) GLCounters::Uploaded(length);
     return {static_cast<std::byte*>(data), length};
 }
 

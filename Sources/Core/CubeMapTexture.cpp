@@ -1,6 +1,7 @@
 #include "Core/CubeMapTexture.h"
 
 #include "Core/Assert.h"
+#include "Core/GLCounters.h"
 
 namespace Plastivox {
 
@@ -20,6 +21,8 @@ CubeMapTexture& CubeMapTexture::SetImage(CubeMapCoordinate face, GLint level, Te
                          GLenum(pixelFormat), GLenum(pixelType), data);
         });
     });
+    if (data && size.x > 0 && size.y > 0)
+        GLCounters::Uploaded(PixelSize(pixelFormat, pixelType) * std::size_t(size.x) * std::size_t(size.y));
     return *this;
 }
 
@@ -31,6 +34,8 @@ CubeMapTexture& CubeMapTexture::SetSubImage(CubeMapCoordinate face, GLint level,
         glTextureSubImage3D(mId, level, offset.x, offset.y, GLint(face), size.x, size.y, 1, GLenum(pixelFormat),
                             GLenum(pixelType), data);
     });
+    if (data && size.x > 0 && size.y > 0)
+        GLCounters::Uploaded(PixelSize(pixelFormat, pixelType) * std::size_t(size.x) * std::size_t(size.y));
     return *this;
 }
 

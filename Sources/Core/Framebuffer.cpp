@@ -1,8 +1,14 @@
 #include "Core/Framebuffer.h"
 
+#include "Core/GLContext.h"
+#include "Core/GLCounters.h"
+
 namespace Plastivox {
 
-Framebuffer::Framebuffer(Vector2i viewportSize) : mViewportSize{viewportSize} { glCreateFramebuffers(1, &mId); }
+Framebuffer::Framebuffer(Vector2i viewportSize) : mViewportSize{viewportSize} {
+    glCreateFramebuffers(1, &mId);
+    GLCounters::Created();
+}
 
 Framebuffer& Framebuffer::operator=(Framebuffer&& other) noexcept {
     std::swap(mId, other.mId);
@@ -13,7 +19,7 @@ Framebuffer& Framebuffer::operator=(Framebuffer&& other) noexcept {
 }
 
 Framebuffer::~Framebuffer() {
-    if (mId != 0 && mOwned) glDeleteFramebuffers(1, &mId);
+    if (mId != 0 && mOwned && GLContext::IsCurrent()) glDeleteFramebuffers(1, &mId);
 }
 
 Framebuffer Framebuffer::Wrap(GLuint id, Vector2i viewportOffset, Vector2i viewportSize) {

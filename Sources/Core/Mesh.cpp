@@ -1,6 +1,8 @@
 #include "Core/Mesh.h"
 
 #include "Core/Assert.h"
+#include "Core/GLContext.h"
+#include "Core/GLCounters.h"
 
 namespace Plastivox {
 
@@ -17,7 +19,10 @@ GLenum GLPrimitive(MeshPrimitive primitive) {
     return GL_TRIANGLES;
 }
 
-Mesh::Mesh(MeshPrimitive primitive) : mPrimitive{primitive} { glCreateVertexArrays(1, &mId); }
+Mesh::Mesh(MeshPrimitive primitive) : mPrimitive{primitive} {
+    glCreateVertexArrays(1, &mId);
+    GLCounters::Created();
+}
 
 Mesh::Mesh(Mesh&& other) noexcept
     : mId{std::exchange(other.mId, 0)},
@@ -40,7 +45,7 @@ Mesh& Mesh::operator=(Mesh&& other) noexcept {
 }
 
 Mesh::~Mesh() {
-    if (mId != 0) glDeleteVertexArrays(1, &mId);
+    if (mId != 0 && GLContext::IsCurrent()) glDeleteVertexArrays(1, &mId);
 }
 
 GLuint Mesh::Release() { return std::exchange(mId, 0); }

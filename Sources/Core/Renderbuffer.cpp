@@ -1,11 +1,17 @@
 #include "Core/Renderbuffer.h"
 
+#include "Core/GLContext.h"
+#include "Core/GLCounters.h"
+
 namespace Plastivox {
 
-Renderbuffer::Renderbuffer() { glCreateRenderbuffers(1, &mId); }
+Renderbuffer::Renderbuffer() {
+    glCreateRenderbuffers(1, &mId);
+    GLCounters::Created();
+}
 
 Renderbuffer::~Renderbuffer() {
-    if (mId != 0) glDeleteRenderbuffers(1, &mId);
+    if (mId != 0 && GLContext::IsCurrent()) glDeleteRenderbuffers(1, &mId);
 }
 
 Renderbuffer& Renderbuffer::SetStorage(TextureFormat format, Vector2i size) {

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include "Core/Assert.h"
+#include "Core/GLContext.h"
+#include "Core/GLCounters.h"
 #include "Core/Resource.h"
 
 namespace Plastivox {
@@ -26,7 +28,7 @@ const char* StageName(ShaderStage stage) {
 
 }  // namespace
 
-Shader::Shader(ShaderStage stage) : mId{glCreateShader(GLenum(stage))}, mStage{stage} {}
+Shader::Shader(ShaderStage stage) : mId{glCreateShader(GLenum(stage))}, mStage{stage} { GLCounters::Created(); }
 
 Shader& Shader::operator=(Shader&& other) noexcept {
     std::swap(mId, other.mId);
@@ -36,7 +38,7 @@ Shader& Shader::operator=(Shader&& other) noexcept {
 }
 
 Shader::~Shader() {
-    if (mId != 0) glDeleteShader(mId);
+    if (mId != 0 && GLContext::IsCurrent()) glDeleteShader(mId);
 }
 
 Shader& Shader::AddSource(std::string source) {

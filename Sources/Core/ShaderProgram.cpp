@@ -6,13 +6,15 @@
 #include <fmt/format.h>
 
 #include "Core/Assert.h"
+#include "Core/GLContext.h"
+#include "Core/GLCounters.h"
 
 namespace Plastivox {
 
-ShaderProgram::ShaderProgram() : mId{glCreateProgram()} {}
+ShaderProgram::ShaderProgram() : mId{glCreateProgram()} { GLCounters::Created(); }
 
 ShaderProgram::~ShaderProgram() {
-    if (mId != 0) glDeleteProgram(mId);
+    if (mId != 0 && GLContext::IsCurrent()) glDeleteProgram(mId);
 }
 
 ShaderProgram& ShaderProgram::AttachShader(const Shader& shader) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/Assert.h"
+#include "Core/GLCounters.h"
 
 namespace Plastivox {
 
@@ -22,6 +23,8 @@ Texture2D& Texture2D::SetImage(GLint level, TextureFormat format, Vector2i size,
                          data);
         });
     });
+    if (data && size.x > 0 && size.y > 0)
+        GLCounters::Uploaded(PixelSize(pixelFormat, pixelType) * std::size_t(size.x) * std::size_t(size.y));
     return *this;
 }
 
@@ -32,6 +35,8 @@ Texture2D& Texture2D::SetSubImage(GLint level, Vector2i offset, Vector2i size, P
         glTextureSubImage2D(mId, level, offset.x, offset.y, size.x, size.y, GLenum(pixelFormat), GLenum(pixelType),
                             data);
     });
+    if (data && size.x > 0 && size.y > 0)
+        GLCounters::Uploaded(PixelSize(pixelFormat, pixelType) * std::size_t(size.x) * std::size_t(size.y));
     return *this;
 }
 

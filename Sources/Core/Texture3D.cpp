@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/Assert.h"
+#include "Core/GLCounters.h"
 
 namespace Plastivox {
 
@@ -22,6 +23,8 @@ Texture3D& Texture3D::SetImage(GLint level, TextureFormat format, Vector3i size,
                          data);
         });
     });
+    if (data && size.x > 0 && size.y > 0 && size.z > 0)
+        GLCounters::Uploaded(PixelSize(pixelFormat, pixelType) * std::size_t(size.x) * std::size_t(size.y) * std::size_t(size.z));
     return *this;
 }
 
@@ -32,6 +35,8 @@ Texture3D& Texture3D::SetSubImage(GLint level, Vector3i offset, Vector3i size, P
         glTextureSubImage3D(mId, level, offset.x, offset.y, offset.z, size.x, size.y, size.z, GLenum(pixelFormat), GLenum(pixelType),
                             data);
     });
+    if (data && size.x > 0 && size.y > 0 && size.z > 0)
+        GLCounters::Uploaded(PixelSize(pixelFormat, pixelType) * std::size_t(size.x) * std::size_t(size.y) * std::size_t(size.z));
     return *this;
 }
 

@@ -1,5 +1,6 @@
 #include "Items/MeshItem.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <span>
@@ -468,13 +469,49 @@ void MeshItem::mUpdateVertexBuffers(const IndexList& vertices) {
     const std::size_t vertexCount = mVertexData.size();
     if (vertices.size() == vertexCount) {
         ParallelFor(0, vertexCount, [&](std::size_t v) { mVertexData[v] = mVertexRecord(v); });
-    } else {
-        ParallelFor(0, vertices.size(), [&](std::size_t i) {
-            const std::size_t v = vertices[i];
-            if (v < vertexCount) mVertexData[v] = mVertexRecord(v);
-        });
+        mUploadVertexBuffers();
+        return;
     }
-    mUploadVertexBuffers();
+    ParallelFor(0, vertices.size(), [&](std::size_t i) {
+        const std::size_t v = vertices[i];
+        if (v < vertexCount) mVertexData[v] = mVertexRecord(v);
+    });
+    mUploadVertexRanges(vertices);
+}
+
+void MeshItem::mUploadVertexRanges(const IndexList& vertices) {
+    if (mGpuObjectsStale || mVertexBuffer.Id() == 0) return;  // the creation uploads everything
+    const std::size_t vertexCount = mVertexData.size();
+    // Past a quarter of the vertices, sorting the list costs more than sending everything.
+    if (vertices.size() * 4 > vertexCount) {
+        mUploadVertexBuffers();
+        return;
+    }
+    IndexList sorted = vertices;
+    std::sort(sorted.begin(), sorted.end());
+    // A few unchanged records in a gap cost less than another call: neighbouring indices of a
+    // patch are rarely contiguous (a grid patch is one run per row).
+    constexpr std::size_t MergeGap = 8;
+    const std::span<const Vector3> positions = DeformedPositions();
+    auto upload = [&](std::size_t first, std::size_t end) {
+        mVertexBuffer.SetSubData(first * sizeof(MeshVertex), &mVertexData[first], (end - first) * sizeof(MeshVertex));
+        if (mWireframe && end <= positions.size()) {
+            mWireVertexBuffer.SetSubData(first * sizeof(Vector3), &positions[first], (end - first) * sizeof(Vector3));
+        }
+    };
+    std::size_t first = 0;
+    std::size_t end = 0;  // one past the last index of the open range; empty while first == end
+    for (const std::uint32_t v : sorted) {
+        if (v >= vertexCount) break;  // sorted: every later index is out of range too
+        if (first != end && v <= end + MergeGap) {
+            end = std::max<std::size_t>(end, v + 1);
+            continue;
+        }
+        if (first != end) upload(first, end);
+        first = v;
+        end = std::size_t(v) + 1;
+    }
+    if (first != end) upload(first, end);
 }
 
 void MeshItem::mUploadVertexBuffers() {

@@ -148,6 +148,8 @@ private:
     // Every face index in order (built on first use after a set-up), for the octree refit.
     const IndexList& mAllFaces();
     void mUploadVertexBuffers();
+    // Uploads only the records of the listed vertices, as ranges of neighbouring indices.
+    void mUploadVertexRanges(const IndexList& vertices);
     void mUpdateBoundingBox();
     void mUpdateFaceNormals(const IndexList& faces);
     void mUpdateVertexNormals(const IndexList& vertices);

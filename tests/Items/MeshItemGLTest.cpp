@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include "Core/GLCounters.h"
 #include "Items/Registry.h"
 #include "Items/Scene.h"
 #include "Support/GLFixture.h"
@@ -142,5 +143,37 @@ TEST_F(MeshItemGLTest, RefreshesFollowDeformationAndWireframe) {
     Registry::ProcessChanges();
     EXPECT_EQ(ReadBack<Vector3>(mesh->WireVertexBuffer()), Positions(*mesh));
     EXPECT_EQ(ReadBack<MeshVertex>(mesh->VertexBuffer()), mesh->VertexData());
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A change of a few vertices uploads their records (and their neighbours') as ranges, not the
+// whole buffer, and leaves the buffers equal to the CPU copy, with the wireframe off and on.
+TEST_F(MeshItemGLTest, AListRefreshUploadsOnlyTheChangedRanges) {
+    for (const bool wireframe : {false, true}) {
+        SCOPED_TRACE(wireframe ? "wireframe" : "no wireframe");
+        MeshItem* mesh = AddMesh("/UVSphere");
+        mesh->Attributes().Get(MeshItem::WireframeKey).Set<Boolean>(wireframe);
+        Registry::ProcessChanges();
+        mesh->CreateGpuObjects();
+        const std::size_t vertexCount = mesh->VertexData().size();
+        ASSERT_GT(vertexCount, 200u);
+
+        Attribute& rest = mesh->Attributes().Get(MeshItem::VertexPositionsKey);
+        const IndexList moved{40, 41, 42, 150, 7};
+        for (const std::uint32_t v : moved) rest.Get<MeshPropertyView3>()[v] *= 1.5f;
+        mesh->mChangedVertices = moved;
+        mesh->mDeformNeeded = true;
+        Registry::SetDirty(mesh->Id);
+        const std::uint64_t before = GLCounters::BytesUploaded;
+        Registry::ProcessChanges();
+        const std::uint64_t uploaded = GLCounters::BytesUploaded - before;
+
+        EXPECT_EQ(ReadBack<MeshVertex>(mesh->VertexBuffer()), mesh->VertexData());
+        for (const std::uint32_t v : moved) EXPECT_EQ(Vector3{mesh->VertexData()[v].Position}, Positions(*mesh)[v]);
+        if (wireframe) EXPECT_EQ(ReadBack<Vector3>(mesh->WireVertexBuffer()), Positions(*mesh));
+        EXPECT_GT(uploaded, 0u);
+        EXPECT_LT(uploaded, vertexCount * sizeof(MeshVertex) / 4);
+        Registry::NewScene("World");
+    }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

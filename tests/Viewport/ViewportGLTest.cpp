@@ -3,7 +3,9 @@
 // into the lower-left corner of the targets or growing them.
 #include <cmath>
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
+#include <QOpenGLContext>
 
 #include "ColorReference.h"
 #include "ViewportGLFixture.h"
@@ -85,6 +87,18 @@ TEST_F(ViewportGLTest, TheTargetFramebufferIsBoundAgain) {
     EXPECT_EQ(GLuint(bound), framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
+}
+
+// The shell may tear a viewport down after the window's context is gone: the wrappers then make
+// no GL call (libepoxy would abort on one).
+TEST_F(ViewportGLTest, DestroyedWithoutAContextMakesNoGLCall) {
+    Frame();
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    ASSERT_NE(context, nullptr);
+    QSurface* surface = context->surface();
+    context->doneCurrent();
+    View.reset();
+    ASSERT_TRUE(context->makeCurrent(surface));
 }
 
 }  // namespace
