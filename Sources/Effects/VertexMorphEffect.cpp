@@ -1,5 +1,9 @@
 #include "Effects/VertexMorphEffect.h"
 
+#include <cstdio>
+
+#include <fmt/format.h>
+
 #include "Effects/DeformStack.h"
 #include "Items/MeshItem.h"
 #include "Items/Registry.h"
@@ -97,7 +101,13 @@ MeshProperty3* VertexMorphEffect::GetMorph() {
 }
 
 void VertexMorphEffect::mSizeMorph(std::size_t count) {
-    if (const MeshProperty3* morph = GetMorph(); morph && morph->Size() == count) return;
+    const MeshProperty3* morph = GetMorph();
+    if (morph && morph->Size() == count) return;
+    // A morph of another vertex count (read from a file, or made before the mesh changed) cannot
+    // be applied element by element: it is replaced, and the user is told.
+    if (morph && morph->Size() != 0)
+        fmt::print(stderr, "Item \"{}\", attribute \"{}\": {} displacements do not fit a mesh of {} vertices; they are reset\n",
+                   Name, MorphKey.Name, morph->Size(), count);
     // A record of another kind (a damaged file) is replaced too.
     mAttributes.Remove(MorphKey);
     mAttributes.Add(MorphKey, Attribute(MeshProperty3{count}));

@@ -22,31 +22,39 @@ std::uint64_t NameIndex::SplitSuffix(const std::string& name, std::string& base)
 }
 
 void NameIndex::Set(const SceneItem* item, const std::string& name) {
-    const auto [entry, inserted] = mNameOf.try_emplace(item, name);
-    if (!inserted) {
-        if (entry->second == name) return;
-        mRemove(entry->second);
-        entry->second = name;
+    const auto [entry, inserted] = mNameOf.try_emplace(item, Entry{name, mNextOrder});
+    if (inserted) {
+        ++mNextOrder;
+    } else {
+        if (entry->second.Name == name) return;
+        mRemove(entry->second.Name, entry->second.Order);
+        entry->second.Name = name;
     }
-    mAdd(name);
+    mAdd(name, item, entry->second.Order);
 }
 
 void NameIndex::Erase(const SceneItem* item) {
     const auto entry = mNameOf.find(item);
     if (entry == mNameOf.end()) return;
-    mRemove(entry->second);
+    mRemove(entry->second.Name, entry->second.Order);
     mNameOf.erase(entry);
 }
 
 void NameIndex::Clear() {
     mNameOf.clear();
-    mCounts.clear();
+    mItemsByName.clear();
     mSuffixes.clear();
+    mNextOrder = 0;
 }
 
 std::size_t NameIndex::Count(const std::string& name) const {
-    const auto found = mCounts.find(name);
-    return found == mCounts.end() ? 0 : found->second;
+    const auto found = mItemsByName.find(name);
+    return found == mItemsByName.end() ? 0 : found->second.size();
+}
+
+const SceneItem* NameIndex::First(const std::string& name) const {
+    const auto found = mItemsByName.find(name);
+    return found == mItemsByName.end() || found->second.empty() ? nullptr : found->second.begin()->second;
 }
 
 std::string NameIndex::GetUniqueName(const std::string& name) const {
@@ -56,8 +64,8 @@ std::string NameIndex::GetUniqueName(const std::string& name) const {
     return fmt::format("{} ({})", name, n);
 }
 
-void NameIndex::mAdd(const std::string& name) {
-    ++mCounts[name];
+void NameIndex::mAdd(const std::string& name, const SceneItem* item, std::uint64_t order) {
+    mItemsByName[name].emplace(order, item);
     std::string base;
     const std::uint64_t n = SplitSuffix(name, base);
     if (n == 0) return;
@@ -71,10 +79,10 @@ void NameIndex::mAdd(const std::string& name) {
     }
 }
 
-void NameIndex::mRemove(const std::string& name) {
-    const auto count = mCounts.find(name);
-    if (count == mCounts.end()) return;
-    if (--count->second == 0) mCounts.erase(count);
+void NameIndex::mRemove(const std::string& name, std::uint64_t order) {
+    const auto items = mItemsByName.find(name);
+    if (items == mItemsByName.end() || items->second.erase(order) == 0) return;
+    if (items->second.empty()) mItemsByName.erase(items);
     std::string base;
     const std::uint64_t n = SplitSuffix(name, base);
     if (n == 0) return;

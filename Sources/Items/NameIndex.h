@@ -1,9 +1,10 @@
 // NameIndex.h: NameIndex, the names of the registered items counted so that a unique name is
-// found without walking the scene.
+// found without walking the scene, and the items of each name in the order they were counted.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,9 @@ public:
 
     bool Contains(const SceneItem* item) const { return mNameOf.contains(item); }
     std::size_t Count(const std::string& name) const;
+    // The first counted item of that name, in the order the items were first counted (a rename
+    // keeps an item's place); null when none has it.
+    const SceneItem* First(const std::string& name) const;
     // name when no counted item has it; otherwise name + " (n)" with the smallest n >= 1 that no
     // counted item has.
     std::string GetUniqueName(const std::string& name) const;
@@ -43,11 +47,18 @@ private:
         std::uint64_t LowestFree() const { return Freed.empty() ? Cursor : *Freed.begin(); }
     };
 
-    void mAdd(const std::string& name);
-    void mRemove(const std::string& name);
+    struct Entry {
+        std::string Name;
+        std::uint64_t Order = 0;  // when the item was first counted
+    };
 
-    std::unordered_map<const SceneItem*, std::string> mNameOf;
-    std::unordered_map<std::string, std::size_t> mCounts;
+    void mAdd(const std::string& name, const SceneItem* item, std::uint64_t order);
+    void mRemove(const std::string& name, std::uint64_t order);
+
+    std::unordered_map<const SceneItem*, Entry> mNameOf;
+    // name -> (order -> item); the count of a name is the size of its map.
+    std::unordered_map<std::string, std::map<std::uint64_t, const SceneItem*>> mItemsByName;
+    std::uint64_t mNextOrder = 0;
     std::unordered_map<std::string, Suffixes> mSuffixes;
 };
 

@@ -6,6 +6,7 @@
 #include "Animation/FrameDependentItems.h"
 #include "Items/Scene.h"
 #include "Items/SceneItem.h"
+#include "Items/SceneText.h"
 #include "Tools/AbstractTool.h"
 #include "Tools/DeraroToolState.h"
 #include "Tools/ToolManager.h"
@@ -16,6 +17,8 @@ namespace Plastivox {
 
 const std::uint64_t& Registry::AddItem(SceneItem* item, bool keepName) {
     PLASTIVOX_ASSERT(item, "Registry::AddItem(): no item");
+    // Names are stored on one line of a scene file; whatever enters here is made fit for it.
+    CleanSceneText(item->Name);
     // The item is in the scene already, so its own name counts as taken: a unique name always
     // carries a suffix. Counting it again also picks up a name written directly since.
     mNames.Set(item, item->Name);
@@ -45,6 +48,7 @@ std::string Registry::GetUniqueName(std::string name) { return mNames.GetUniqueN
 void Registry::Rename(SceneItem* item, std::string name) {
     if (!item) return;
     item->Name = std::move(name);
+    CleanSceneText(item->Name);
     if (mNames.Contains(item)) mNames.Set(item, item->Name);
     SceneChanged = true;
 }
@@ -81,11 +85,8 @@ void Registry::ForEachItem(const Visitor& visitor, AbstractItem* start) {
 }
 
 SceneItem* Registry::FindByName(const std::string& name) {
-    for (const auto& [id, item] : Items) {
-        SceneItem* sceneItem = dynamic_cast<SceneItem*>(item);
-        if (sceneItem && sceneItem->Name == name) return sceneItem;
-    }
-    return nullptr;
+    // The index holds exactly the registered items (the registry's own, so not const).
+    return const_cast<SceneItem*>(mNames.First(name));
 }
 
 std::vector<SceneItem*> Registry::GetItemsOfKind(const ItemKind& kind) {
@@ -235,13 +236,16 @@ void Registry::DeleteItems() {
     SceneChanged = true;
 }
 
-Scene* Registry::NewScene(std::string name) {
+Scene* Registry::NewScene(std::string name) { return NewScene(new Scene(std::move(name))); }
+
+Scene* Registry::NewScene(Scene* root) {
+    PLASTIVOX_ASSERT(root, "Registry::NewScene(): no root");
     for (const auto& [id, item] : Items) PendingDelete.insert(id);
     DeleteItems();
     // Items that refused deletion (camera, grid, environment) go with the old root.
     Scene* oldRoot = SceneRoot;
-    SceneRoot = new Scene(std::move(name));
-    delete oldRoot;
+    SceneRoot = root;
+    if (oldRoot != root) delete oldRoot;
     Items.clear();
     ItemsByKind.clear();
     mKindEntries.clear();

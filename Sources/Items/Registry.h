@@ -57,7 +57,7 @@ public:
 
     // --- Items --------------------------------------------------------------------------------
     // Registers a constructed item (unique name unless keepName), queues it and makes it the only
-    // selected item. Returns a reference to its id.
+    // selected item. The name is cleaned first (CleanSceneText). Returns a reference to its id.
     static const std::uint64_t& AddItem(SceneItem* item, bool keepName);
     // name, or name + " (n)" with the smallest n >= 1 that no item in the scene uses. Looks the
     // names up in an index of the registered items (and of the item being added) instead of
@@ -65,12 +65,13 @@ public:
     // the root and not registered yet are not counted: they are about to be added, and they get
     // their own unique name then; the registered ones are what the user sees in the outliner.
     static std::string GetUniqueName(std::string name);
-    // Gives a registered item a new name. Renames go through here so that the unique names
+    // Gives a registered item a new name (cleaned like AddItem's). Renames go through here so that the unique names
     // stay right; a name written directly is picked up only when the item is added again.
     static void Rename(SceneItem* item, std::string name);
     // Pre-order walk of start's descendants (start itself is not visited; depth 1 for its
     // children). The visitor must not add, move or delete items.
     static void ForEachItem(const Visitor& visitor, AbstractItem* start = nullptr);
+    // The first registered item of that name (registration order, kept across renames).
     static SceneItem* FindByName(const std::string& name);
     static std::vector<SceneItem*> GetItemsOfKind(const ItemKind& kind);
     // The registered item of that id, or null.
@@ -98,6 +99,9 @@ public:
     // Deletes every item, destroys the old root with whatever refused deletion, makes a new root
     // and empties every map and set.
     static Scene* NewScene(std::string name);
+    // The same with a root prepared by the caller (the scene reader builds the loaded items
+    // under it before anything of the current scene is touched). Its items are not registered.
+    static Scene* NewScene(Scene* root);
 
     // --- Item references ----------------------------------------------------------------------
     // Binds an ItemId record to a target id; a record is kept once per target.
