@@ -295,10 +295,9 @@ void SceneLoader::mReadTrack(SceneItem* item, Attribute& record) {
         if constexpr (KeepsPreviousValue<K>) previousValue = K{*value};
         // Two keys at one frame: the first one read stays.
         if (frames.insert(frame).second) {
-            auto key = std::make_unique<Keyframe<K>>(std::move(*value));
-            key->mEaseIn = SceneReader::ParseInterpolation(easeIn ? *easeIn : std::string{});
-            key->mEaseOut = SceneReader::ParseInterpolation(easeOut ? *easeOut : std::string{});
-            staged.Keys.emplace_back(frame, std::move(key));
+            staged.Keys.emplace_back(frame, std::make_unique<Keyframe<K>>(std::move(*value),
+                                                                          SceneReader::ParseInterpolation(easeIn ? *easeIn : std::string{}),
+                                                                          SceneReader::ParseInterpolation(easeOut ? *easeOut : std::string{})));
         }
         mReader.EndBlock();
     }

@@ -1,5 +1,6 @@
 #include "SceneFile/SceneReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -85,15 +86,24 @@ bool SceneReader::FindBlock(std::string_view key) {
     if (head == kNone) return false;
     mPosition = head + 2;
     mBlockNames.emplace_back(key);
+    mOpenBraces.push_back(head + 1);
     return true;
 }
 
 void SceneReader::EndBlock() {
+    // Inside a block entered by FindBlock: to after its own closing brace, nested blocks and
+    // unread entries included, so that damage inside one block stays there.
+    if (!mOpenBraces.empty()) {
+        const std::uint32_t close = mTokens[mOpenBraces.back()].Match;
+        mPosition = std::max<std::size_t>(mPosition, std::min<std::size_t>(close + std::size_t{1}, mTokens.size()));
+        mOpenBraces.pop_back();
+        mBlockNames.pop_back();
+        return;
+    }
     std::size_t t = mPosition;
     while (t < mTokens.size() && !mIsBrace(t, '}')) ++t;
     if (t >= mTokens.size()) return;
     mPosition = t + 1;
-    if (!mBlockNames.empty()) mBlockNames.pop_back();
 }
 
 std::size_t SceneReader::mNextLine(std::size_t index) const {

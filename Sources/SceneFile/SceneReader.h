@@ -31,8 +31,9 @@ public:
     // Enters the next block with this key reachable from here; false (position unchanged) when
     // there is none.
     bool FindBlock(std::string_view key);
-    // Consumes tokens up to and including the next "}" (nested braces are not counted) and
-    // leaves the block. Nothing when there is no "}" left.
+    // Leaves the innermost block entered by FindBlock: the position moves to after its matching
+    // "}" (or stays, when the reads went further). Outside any entered block, consumes tokens up
+    // to and including the next "}"; nothing when there is none.
     void EndBlock();
 
     // A line of the key, a space and a quoted text: the text between the first two characters
@@ -84,6 +85,7 @@ private:
     std::vector<Token> mTokens;
     std::size_t mPosition = 0;
     std::vector<std::string> mBlockNames;
+    std::vector<std::uint32_t> mOpenBraces;  // the "{" of each entered block
     // key -> for every position, the index of the key token of the next block found from there.
     std::unordered_map<std::string, std::vector<std::uint32_t>> mBlockIndex;
 };

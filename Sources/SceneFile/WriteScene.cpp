@@ -1,6 +1,5 @@
 #include "SceneFile/WriteScene.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <variant>
@@ -18,11 +17,8 @@
 namespace Plastivox {
 
 const char* InterpolationName(int mode) {
-    switch (mode) {
-        case Interpolation::Linear: return "Linear";
-        case Interpolation::Stepped: return "Stepped";
-        default: return "Smooth";
-    }
+    if (mode < 0 || static_cast<std::size_t>(mode) >= InterpolationNames.size()) mode = Interpolation::Smooth;
+    return InterpolationNames[static_cast<std::size_t>(mode)].c_str();
 }
 
 namespace {
@@ -82,20 +78,16 @@ private:
             mWriteTrack<K>(item, record);
     }
 
-    // The keys in frame order, so that a file read and saved again is the same file.
+    // The keys in frame order (the key map's), so that a file read and saved again is the same
+    // file.
     template <typename K>
     void mWriteTrack(const SceneItem& item, const Attribute& record) {
         const auto found = AnimationTracks.find(TrackKey{item.Id, record.Id});
         if (found == AnimationTracks.end() || !found->second) return;
-        const auto* track = dynamic_cast<const AnimationTrack<K>*>(found->second.get());
-        if (!track) return;
-        std::vector<std::pair<int, const Keyframe<K>*>> keys;
-        keys.reserve(track->mKeys.size());
-        for (const auto& [frame, key] : track->mKeys)
-            if (const auto* typed = dynamic_cast<const Keyframe<K>*>(key.get())) keys.emplace_back(frame, typed);
-        std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         mWriter.BeginBlock("AnimationTrack");
-        for (const auto& [frame, key] : keys) {
+        for (const auto& [frame, untyped] : found->second->mKeys) {
+            const auto* key = dynamic_cast<const Keyframe<K>*>(untyped.get());
+            if (!key) continue;
             mWriter.BeginBlock("Key");
             mWriter.WriteValues("Frame", std::int32_t{frame});
             mWriter.WriteString("EaseIn", InterpolationName(key->mEaseIn));

@@ -24,7 +24,7 @@
 namespace Plastivox::SceneFileTest {
 
 class SceneFileTest : public SceneTest::SceneModelTest {
-protected:
+public:
     void SetUp() override {
         SceneModelTest::SetUp();
         RegisterItemClasses();
@@ -77,10 +77,7 @@ protected:
 
     template <ValueKind K>
     static void AddKey(AnimationTrack<K>& track, int frame, K value, int easeIn = 0, int easeOut = 0) {
-        auto key = std::make_unique<Keyframe<K>>(std::move(value));
-        key->mEaseIn = easeIn;
-        key->mEaseOut = easeOut;
-        track.mKeys.emplace(frame, std::move(key));
+        track.mKeys.emplace(frame, std::make_unique<Keyframe<K>>(std::move(value), easeIn, easeOut));
     }
 
     // Names of the root's descendants in pre-order with their parents' names ("" for the root).
