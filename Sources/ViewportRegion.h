@@ -6,6 +6,7 @@
 #include "Core/Math.h"
 #include "Core/Signal.h"
 #include "MouseInfo.h"
+#include "ViewportRegionInput.h"
 
 struct ImDrawList;
 
@@ -26,6 +27,13 @@ public:
     // Draws the widget and dispatches the mouse, once per frame inside the "Main Viewport"
     // window. A size of (0, 0) means the rest of the window.
     void operator()(const char* id, const Vector2& size);
+
+    // The region's own steps, apart from ImGui: UpdateSize resizes the viewport when the
+    // available size changed and answers whether the region is at least one pixel each way (a
+    // smaller one is neither drawn nor dispatched); Dispatch runs the hover, Alt, press, drag
+    // and release logic of one frame.
+    bool UpdateSize(const Vector2& available);
+    void Dispatch(const ViewportRegionInput& input);
 
     // The five signals; the tool manager connects the active tool's slots to them.
     Signal<MouseInfo&&> MouseWheel;
