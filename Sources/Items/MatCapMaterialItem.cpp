@@ -1,6 +1,7 @@
 #include "Items/MatCapMaterialItem.h"
 
 #include "Items/Scene.h"
+#include "Shaders/MatCapShader.h"
 
 namespace Plastivox {
 
@@ -14,12 +15,16 @@ bool MatCapMaterialItem::AcceptParent(AbstractItem*, AbstractItem*) { return tru
 void MatCapMaterialItem::DrawMesh(const Mesh&, Viewport&, const Matrix4&, const Matrix4&, const Matrix3&, const Matrix3&,
                                   const Matrix4&, const Matrix4&, const Buffer&, const Buffer&) {}
 
-void MatCapMaterialItem::SetSplitNormals(const bool* split) {
-    if (split) mSplitNormals = *split;
+void MatCapMaterialItem::SetSplitNormals(const bool& split) { mSplitNormals = split; }
+
+void MatCapMaterialItem::SetFlatShaded(const bool& flat) { mFlatShaded = flat; }
+
+void MatCapMaterialItem::BindPerVertexNormals(const Buffer& buffer) {
+    buffer.BindBase(BufferTarget::ShaderStorage, MatCapShader::PerFaceNormalsBinding);
 }
 
-void MatCapMaterialItem::SetFlatShaded(const bool* flat) {
-    if (flat) mFlatShaded = *flat;
+void MatCapMaterialItem::BindPerVertexTexCoords(const Buffer& buffer) {
+    buffer.BindBase(BufferTarget::ShaderStorage, MatCapShader::PerFaceTexCoordsBinding);
 }
 
 }  // namespace Plastivox

@@ -24,8 +24,10 @@ public:
     void DrawMesh(const Mesh& mesh, Viewport& viewport, const Matrix4& transformation, const Matrix4& modelView,
                   const Matrix3& normalMatrix, const Matrix3& modelViewNormalMatrix, const Matrix4& projection,
                   const Matrix4& camera, const Buffer& normals, const Buffer& texCoords) override;
-    void SetSplitNormals(const bool* split) override;
-    void SetFlatShaded(const bool* flat) override;
+    void SetSplitNormals(const bool& split) override;
+    void SetFlatShaded(const bool& flat) override;
+    void BindPerVertexNormals(const Buffer& buffer) override;
+    void BindPerVertexTexCoords(const Buffer& buffer) override;
 
     bool SplitNormals() const { return mSplitNormals; }
     bool FlatShaded() const { return mFlatShaded; }

@@ -154,9 +154,9 @@ void MeshItem::Update() {
     // 4. Material options, pushed only when they change.
     if (MaterialItem* material = mMaterial()) {
         const Attribute& split = mAttributes.Get(SplitNormalsKey);
-        if (split.Changed) material->SetSplitNormals(&split.Get<Boolean>());
+        if (split.Changed) material->SetSplitNormals(split.Get<Boolean>());
         const Attribute& faceted = mAttributes.Get(FacetedKey);
-        if (faceted.Changed) material->SetFlatShaded(&faceted.Get<Boolean>());
+        if (faceted.Changed) material->SetFlatShaded(faceted.Get<Boolean>());
     }
 
     // 5. Wireframe.
@@ -541,6 +541,9 @@ void MeshItem::Draw(Viewport& viewport, const Matrix4& projection, const Matrix4
 
     MaterialItem* material = mMaterial();
     if (!material) return;
+    // A material may serve several meshes: each draws with its own shading options.
+    material->SetSplitNormals(mAttributes.Get(SplitNormalsKey).Get<Boolean>());
+    material->SetFlatShaded(mAttributes.Get(FacetedKey).Get<Boolean>());
     material->DrawMesh(mMesh, viewport, AbsoluteTransformation(), mModelViewMatrix, mNormalMatrix,
                        mModelViewNormalMatrix, projection, camera, mPerFacePerVertexNormals,
                        mPerFacePerVertexTexCoords);

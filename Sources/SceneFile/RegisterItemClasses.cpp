@@ -16,11 +16,13 @@
 #include "Effects/VertexCacheEffect.h"
 #include "Effects/VertexMorphEffect.h"
 #include "Items/CameraItem.h"
+#include "Items/EnvironmentItem.h"
 #include "Items/GridItem.h"
 #include "Items/ImageItem.h"
 #include "Items/MatCapMaterialItem.h"
 #include "Items/MeshItem.h"
 #include "Items/NullItem.h"
+#include "Items/PBRMaterialItem.h"
 #include "SceneFile/ItemClassRegistry.h"
 
 namespace Plastivox {
@@ -58,14 +60,14 @@ SceneItem* MakeNull(Scene* scene, std::string name) {
 // line goes there when it exists.
 void RegisterItemClasses() {
     RegisterItemClass("CameraItem", MakeCamera);
-    // "EnvironmentItem": RegisterItemClass("EnvironmentItem", MakeItem<EnvironmentItem>);
+    RegisterItemClass("EnvironmentItem", MakeItem<EnvironmentItem>);
     RegisterItemClass("GridItem", MakeGrid);
     RegisterItemClass("ImageItem", MakeItem<ImageItem>);
     RegisterItemClass("MatCapMaterialItem", MakeItem<MatCapMaterialItem>);
     RegisterItemClass("MeshItem", MakeItem<MeshItem>);
     // "NoiseGeneratorItem": RegisterItemClass("NoiseGeneratorItem", MakeItem<NoiseGeneratorItem>);
     RegisterItemClass("NullItem", MakeNull);
-    // "PBRMaterialItem": RegisterItemClass("PBRMaterialItem", MakeItem<PBRMaterialItem>);
+    RegisterItemClass("PBRMaterialItem", MakeItem<PBRMaterialItem>);
     // "VolumetricItem": RegisterItemClass("VolumetricItem", MakeItem<VolumetricItem>);
     RegisterItemClass("BendEffect", MakeItem<BendEffect>);
     RegisterItemClass("DeformStack", MakeItem<DeformStack>);

@@ -28,7 +28,8 @@ const std::vector<std::string> kAllClasses = {
     "TwistEffect", "VertexCacheEffect", "VertexMorphEffect"};
 
 const std::vector<std::string> kBuiltClasses = {
-    "CameraItem", "GridItem", "ImageItem", "MatCapMaterialItem", "MeshItem", "NullItem", "BendEffect",
+    "CameraItem", "EnvironmentItem", "GridItem", "ImageItem", "MatCapMaterialItem", "MeshItem", "NullItem",
+    "PBRMaterialItem", "BendEffect",
     "DeformStack", "MeltEffect", "RippleEffect", "SmoothEffect", "SpherifyEffect", "TaperEffect",
     "TransformEffect", "TwistEffect", "VertexCacheEffect", "VertexMorphEffect"};
 
