@@ -23,6 +23,7 @@
 #include "Items/GridItem.h"
 #include "Items/Registry.h"
 #include "Items/Scene.h"
+#include "Panels/FileDialogs.h"
 #include "SceneFile/RegisterItemClasses.h"
 #include "Settings.h"
 #include "TabletSupport.h"
@@ -91,9 +92,21 @@ AppWindow::AppWindow() : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate, nullptr) 
 
     mFrameTimer.setSingleShot(true);
     connect(&mFrameTimer, &QTimer::timeout, this, [this] { update(); });
+
+    // File dialogs asked for during a frame open once it is over, with the context current for
+    // the actions that load or render.
+    FileDialogs::Schedule = [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (mTornDown) return;
+            if (context()) makeCurrent();
+            FileDialogs::RunPending();
+        });
+    };
 }
 
 AppWindow::~AppWindow() {
+    FileDialogs::Schedule = nullptr;
+    FileDialogs::ClearPending();
     if (!mTornDown) {
         // GL names are freed with their context current; without one (a window never shown)
         // there are none.

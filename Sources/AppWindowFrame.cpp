@@ -13,6 +13,10 @@
 #include "InputState.h"
 #include "Items/Registry.h"
 #include "Items/Undo.h"
+#include "Panels/CommandPanel.h"
+#include "Panels/MainMenu.h"
+#include "Panels/PlaybackControl.h"
+#include "Panels/Toolbox.h"
 #include "ShortcutTable.h"
 #include "Tools/DeraroTool.h"
 #include "Tools/ToolManager.h"
@@ -102,10 +106,11 @@ void AppWindow::mScheduleNextFrame() {
 }
 
 void AppWindow::mDrawViewport() {
-    const ImGuiIO& io = ImGui::GetIO();
-    // The dock host of a docking build: a full-window background window holding the region.
-    ImGui::SetNextWindowPos(ImVec2{0.0f, 0.0f});
-    ImGui::SetNextWindowSize(io.DisplaySize);
+    MainMenu::Draw(*this);
+    // The dock host of a docking build: a background window under the menu bar holding the region.
+    const ImGuiViewport* main = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(main->WorkPos);
+    ImGui::SetNextWindowSize(main->WorkSize);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2{0.0f, 0.0f});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
@@ -129,9 +134,7 @@ void AppWindow::mDrawCommandPanel() {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float top = 40.0f + std::max(320.0f, display.y * 0.42f) + 8.0f;
     PlaceFirst(8.0f, top, 160.0f, 320.0f);
-    ImGui::SetNextWindowSizeConstraints(ImVec2{160.0f, 320.0f}, ImVec2{FLT_MAX, FLT_MAX});
-    ImGui::Begin("Command Panel");
-    ImGui::End();
+    CommandPanel::Draw(*this);
 }
 
 void AppWindow::mDrawAttributeEditor() {
@@ -144,9 +147,8 @@ void AppWindow::mDrawAttributeEditor() {
 
 void AppWindow::mDrawToolbox() {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    PlaceFirst(display.x * 0.5f - 130.0f, 8.0f, 260.0f, 64.0f);
-    ImGui::Begin("Toolbox", nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar);
-    ImGui::End();
+    PlaceFirst(display.x * 0.5f - 130.0f, 28.0f, 260.0f, 64.0f);
+    Toolbox::Draw();
 }
 
 void AppWindow::mDrawDeraroToolbox() {
@@ -171,8 +173,7 @@ void AppWindow::mDrawAnimationEditor() {
 void AppWindow::mDrawPlaybackControl() {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     PlaceFirst(340.0f, display.y - 320.0f - 8.0f - 72.0f, 300.0f, 64.0f);
-    ImGui::Begin("Animation Playback Control", nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar);
-    ImGui::End();
+    PlaybackControl::Draw();
 }
 
 void AppWindow::mUpdateCursor() {

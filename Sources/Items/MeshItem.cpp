@@ -95,7 +95,19 @@ MaterialItem* MeshItem::mMaterial() const {
 
 // --- Update ------------------------------------------------------------------------------------
 
+void MeshItem::AdoptKernel(std::string path, MeshKernel kernel) {
+    mAdoptedPath = std::move(path);
+    mAdoptedKernel = std::move(kernel);
+}
+
 bool MeshItem::mLoadKernel(const std::string& path, MeshKernel& kernel) {
+    if (mAdoptedKernel) {
+        std::optional<MeshKernel> adopted = std::exchange(mAdoptedKernel, std::nullopt);
+        if (path == mAdoptedPath) {
+            kernel = std::move(*adopted);
+            return true;
+        }
+    }
     if (BuildPrimitiveKernel(path, kernel)) return true;
     mLoadError = ReadMeshFile(path, kernel);
     return mLoadError.empty();

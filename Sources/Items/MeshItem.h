@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <span>
 #include <string>
 #include <vector>
@@ -66,6 +67,10 @@ public:
     // Loads nothing: the mesh is built when "Object" has a path and the item is next processed.
     MeshItem(Scene* scene, std::string name);
     ~MeshItem() override;
+
+    // A mesh already read from path (an import checks its file first): the next load of that
+    // path takes it instead of reading the file again.
+    void AdoptKernel(std::string path, MeshKernel kernel);
 
     bool AcceptParent(AbstractItem* oldParent, AbstractItem* newParent) override;
     void Draw(Viewport& viewport, const Matrix4& projection, const Matrix4& camera) override;
@@ -202,6 +207,8 @@ private:
     VisitStamps mVertexStamps;
     MeshOctree mOctree;
     std::string mLoadError;
+    std::string mAdoptedPath;
+    std::optional<MeshKernel> mAdoptedKernel;
 
     friend class DeformStack;
     friend class SmoothEffect;

@@ -1,0 +1,117 @@
+#include "Panels/FileCommands.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "Effects/DeformEffect.h"
+#include "Effects/VertexMorphEffect.h"
+#include "Items/MeshItem.h"
+#include "Items/Registry.h"
+#include "Panels/FileActions.h"
+#include "Panels/FileDialogs.h"
+#include "Panels/FirstSelectedItem.h"
+#include "Panels/PanelWidgets.h"
+#include "UserMessages.h"
+
+namespace Plastivox {
+
+namespace {
+
+const char* const ObjFilter = "Object Files (*.obj)";
+const char* const MddFilter = "Vertex Cache Files (*.mdd)";
+
+const char* const SceneFilesMissing = "Needs the scene files, which are not built yet";
+const char* const PbrMissing = "Needs the PBR material, which is not built yet";
+const char* const VolumesMissing = "Needs the volumes, which are not built yet";
+
+void DisabledButton(const char* label, const char* reason) {
+    {
+        DisabledGroup disabled{true};
+        WideButton(label);
+    }
+    MissingTooltip(reason);
+}
+
+void DisabledMenuItem(const char* label, const char* reason) {
+    ImGui::MenuItem(label, nullptr, false, false);
+    MissingTooltip(reason);
+}
+
+}  // namespace
+
+void FileCommands::ImportObj() {
+    OpenFileDialog([](const char* path) { FileActions::ImportObj(path); }, "Import Object", ObjFilter);
+}
+
+void FileCommands::ImportObjAsMorph(VertexMorphEffect& layer) {
+    MeshItem* mesh = layer.GetStack() ? layer.GetMesh() : nullptr;
+    if (!mesh) return;
+    const std::uint64_t meshId = mesh->Id;
+    const std::uint64_t layerId = layer.Id;
+    OpenFileDialog([meshId, layerId](const char* path) { FileActions::ImportObjAsMorph(path, meshId, layerId); },
+                   "Import Object", ObjFilter);
+}
+
+void FileCommands::ImportImage() {
+    OpenFileDialog([](const char* path) { FileActions::ImportImage(path); }, "Import Image", "Image Files (*.png *.hdr)");
+}
+
+void FileCommands::ImportMddAsEffect() {
+    const SceneItem* target = FirstSelectedItem();
+    const std::uint64_t targetId = target ? target->Id : 0;
+    OpenFileDialog(
+        [targetId](const char* path) {
+            // The cache goes where the command was given: the item first selected then.
+            const SceneItem* first = FirstSelectedItem();
+            if (!first || first->Id != targetId) {
+                UserMessages::Report(fmt::format("Could not import {}: the item it was meant for is no longer selected", path));
+                return;
+            }
+            FileActions::ImportMddAsEffect(path);
+        },
+        "Import Vertex Cache", MddFilter);
+}
+
+void FileCommands::ExportObj(MeshItem& mesh) {
+    const std::uint64_t id = mesh.Id;
+    SaveFileDialog([id](const char* path) { FileActions::ExportObj(path, id); }, "Export Object", ObjFilter);
+}
+
+void FileCommands::ExportObjSequence(MeshItem& mesh) {
+    const std::uint64_t id = mesh.Id;
+    SaveFileDialog([id](const char* path) { FileActions::ExportObjSequence(path, id); }, "Export Object Sequence", ObjFilter);
+}
+
+void FileCommands::ExportMdd(MeshItem& mesh) {
+    const std::uint64_t id = mesh.Id;
+    SaveFileDialog([id](const char* path) { FileActions::ExportMdd(path, id); }, "Export Vertex Cache", MddFilter);
+}
+
+void FileCommands::OpenButton(AppWindow&) { DisabledButton("Open...", SceneFilesMissing); }
+
+void FileCommands::SaveAsButton() { DisabledButton("Save As...", SceneFilesMissing); }
+
+void FileCommands::PbrButton() { DisabledButton("PBR", PbrMissing); }
+
+void FileCommands::ImportVdbButton(const char* label) { DisabledButton(label, VolumesMissing); }
+
+void FileCommands::ExportVdbButtons(const char* label, const char* sequenceLabel) {
+    DisabledButton(label, VolumesMissing);
+    DisabledButton(sequenceLabel, VolumesMissing);
+}
+
+void FileCommands::VolumeButtons() {
+    DisabledButton("Volume Item", VolumesMissing);
+    DisabledButton("Noise Generator", VolumesMissing);
+}
+
+void FileCommands::OpenMenuItem(AppWindow&, const char* label) { DisabledMenuItem(label, SceneFilesMissing); }
+
+void FileCommands::SaveAsMenuItem(const char* label) { DisabledMenuItem(label, SceneFilesMissing); }
+
+void FileCommands::ExportVdbMenuItems(const char* label, const char* sequenceLabel) {
+    DisabledMenuItem(label, VolumesMissing);
+    DisabledMenuItem(sequenceLabel, VolumesMissing);
+}
+
+}  // namespace Plastivox
