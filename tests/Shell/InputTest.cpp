@@ -225,6 +225,8 @@ TEST_F(InputTest, AnIdleFrameProcessesNothing) {
 }
 
 TEST_F(InputTest, TheDeraroToolboxIsBegunOnlyUnderTheDeraroTool) {
+    // The menu bar takes its height in the first frame; the viewport follows in the second.
+    Frame();
     Frame();
     EXPECT_EQ(ImGui::FindWindowByName("Deraro Toolbox"), nullptr);
     EXPECT_NE(ImGui::FindWindowByName("Outliner"), nullptr);
