@@ -61,7 +61,12 @@ protected:
         return *this;
     }
     ~AbstractTexture() {
-        if (mId != 0 && GLContext::IsCurrent()) glDeleteTextures(1, &mId);
+        if (mId != 0) {
+            if (GLContext::IsCurrent())
+                glDeleteTextures(1, &mId);
+            else
+                GLCounters::FreedWithoutContext();
+        }
     }
 
     // Runs call (a glTexImage* upload, which has no direct state access form) with the texture

@@ -35,7 +35,12 @@ Buffer& Buffer::operator=(Buffer&& other) noexcept {
 Buffer::~Buffer() {
     // Deleting a mapped buffer unmaps it implicitly.
     // Without a context there is nothing to delete from (and another one may be current later).
-    if (mId != 0 && GLContext::IsCurrent()) glDeleteBuffers(1, &mId);
+    if (mId != 0) {
+        if (GLContext::IsCurrent())
+            glDeleteBuffers(1, &mId);
+        else
+            GLCounters::FreedWithoutContext();
+    }
 }
 
 GLuint Buffer::Release() {

@@ -19,7 +19,12 @@ Framebuffer& Framebuffer::operator=(Framebuffer&& other) noexcept {
 }
 
 Framebuffer::~Framebuffer() {
-    if (mId != 0 && mOwned && GLContext::IsCurrent()) glDeleteFramebuffers(1, &mId);
+    if (mId != 0 && mOwned) {
+        if (GLContext::IsCurrent())
+            glDeleteFramebuffers(1, &mId);
+        else
+            GLCounters::FreedWithoutContext();
+    }
 }
 
 Framebuffer Framebuffer::Wrap(GLuint id, Vector2i viewportOffset, Vector2i viewportSize) {

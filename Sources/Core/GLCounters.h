@@ -14,9 +14,13 @@ namespace Plastivox {
 struct GLCounters {
     static inline std::uint64_t ObjectsCreated = 0;
     static inline std::uint64_t BytesUploaded = 0;
+    // GL names a wrapper dropped because no context was current when it died: each one leaked
+    // (or named another context's object). Stays 0 when everything is freed in time.
+    static inline std::uint64_t NamesFreedWithoutContext = 0;
 
     static void Created() { ++ObjectsCreated; }
     static void Uploaded(std::size_t bytes) { BytesUploaded += bytes; }
+    static void FreedWithoutContext() { ++NamesFreedWithoutContext; }
 };
 
 }  // namespace Plastivox

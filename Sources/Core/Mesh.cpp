@@ -45,7 +45,12 @@ Mesh& Mesh::operator=(Mesh&& other) noexcept {
 }
 
 Mesh::~Mesh() {
-    if (mId != 0 && GLContext::IsCurrent()) glDeleteVertexArrays(1, &mId);
+    if (mId != 0) {
+        if (GLContext::IsCurrent())
+            glDeleteVertexArrays(1, &mId);
+        else
+            GLCounters::FreedWithoutContext();
+    }
 }
 
 GLuint Mesh::Release() { return std::exchange(mId, 0); }

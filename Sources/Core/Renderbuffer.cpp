@@ -11,7 +11,12 @@ Renderbuffer::Renderbuffer() {
 }
 
 Renderbuffer::~Renderbuffer() {
-    if (mId != 0 && GLContext::IsCurrent()) glDeleteRenderbuffers(1, &mId);
+    if (mId != 0) {
+        if (GLContext::IsCurrent())
+            glDeleteRenderbuffers(1, &mId);
+        else
+            GLCounters::FreedWithoutContext();
+    }
 }
 
 Renderbuffer& Renderbuffer::SetStorage(TextureFormat format, Vector2i size) {

@@ -38,7 +38,12 @@ Shader& Shader::operator=(Shader&& other) noexcept {
 }
 
 Shader::~Shader() {
-    if (mId != 0 && GLContext::IsCurrent()) glDeleteShader(mId);
+    if (mId != 0) {
+        if (GLContext::IsCurrent())
+            glDeleteShader(mId);
+        else
+            GLCounters::FreedWithoutContext();
+    }
 }
 
 Shader& Shader::AddSource(std::string source) {

@@ -14,7 +14,12 @@ namespace Plastivox {
 ShaderProgram::ShaderProgram() : mId{glCreateProgram()} { GLCounters::Created(); }
 
 ShaderProgram::~ShaderProgram() {
-    if (mId != 0 && GLContext::IsCurrent()) glDeleteProgram(mId);
+    if (mId != 0) {
+        if (GLContext::IsCurrent())
+            glDeleteProgram(mId);
+        else
+            GLCounters::FreedWithoutContext();
+    }
 }
 
 ShaderProgram& ShaderProgram::AttachShader(const Shader& shader) {

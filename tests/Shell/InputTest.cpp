@@ -75,7 +75,9 @@ TEST_F(InputTest, KeysAreStoredUnlessMappedAndCapturedByImGui) {
             const bool stored = !(c.Mapped && captured);
             EXPECT_EQ(LastKeyPress.has_value(), stored);
             EXPECT_EQ(LastKeyRelease.has_value(), stored);
-            if (stored) EXPECT_EQ(LastKeyPress->key(), c.Key);
+            if (stored) {
+                EXPECT_EQ(LastKeyPress->key(), c.Key);
+            }
         }
     }
 }

@@ -190,7 +190,7 @@ TEST_F(ViewportRegionTest, ResizeFollowsTheAvailableSizeAndNothingHappensUnderAP
     EXPECT_EQ(View->mViewportRect.Max, (Vector2{200.0f, 100.0f}));
     EXPECT_LE(Region->mImageScale.x, 1.0f);
     EXPECT_LE(Region->mImageScale.y, 1.0f);
-    for (const Vector2 tiny : {Vector2{0.5f, 100.0f}, Vector2{100.0f, 0.0f}, Vector2{0.0f, 0.0f}}) {
+    for (const Vector2& tiny : {Vector2{0.5f, 100.0f}, Vector2{100.0f, 0.0f}, Vector2{0.0f, 0.0f}}) {
         EXPECT_FALSE(Region->UpdateSize(tiny));
         EXPECT_EQ(View->mViewportRect.Max, (Vector2{200.0f, 100.0f}));
     }
