@@ -480,7 +480,22 @@ void MeshItem::mUpdateVertexBuffers() {
 void MeshItem::mUpdateVertexBuffers(const IndexList& vertices) {
     const std::size_t vertexCount = mVertexData.size();
     if (vertices.size() == vertexCount) {
-        ParallelFor(0, vertexCount, [&](std::size_t v) { mVertexData[v] = mVertexRecord(v); });
+        const std::span<const Vector3> positions = DeformedPositions();
+        const std::span<const Vector3> normals = mDeformedVertexNormals->Data.AsSpan();
+        const std::span<const Vector3> colors = PropertySpan(mKernel, mKernel.vertex_colors_pph());
+        if (positions.size() == vertexCount && normals.size() == vertexCount && colors.size() == vertexCount) {
+            // Straight from the arrays: the kernel's per-vertex lookup costs more than the copy.
+            MeshVertex* records = mVertexData.data();
+            ParallelForRange(0, vertexCount, [&](std::size_t begin, std::size_t end) {
+                for (std::size_t v = begin; v != end; ++v) {
+                    records[v].Position = Vector4{positions[v], 0.0f};
+                    records[v].Normal = Vector4{normals[v], 0.0f};
+                    records[v].Color = Vector4{colors[v], 0.0f};
+                }
+            }, 4096);
+        } else {
+            ParallelFor(0, vertexCount, [&](std::size_t v) { mVertexData[v] = mVertexRecord(v); });
+        }
         mUploadVertexBuffers();
         return;
     }
@@ -528,12 +543,10 @@ void MeshItem::mUploadVertexRanges(const IndexList& vertices) {
 
 void MeshItem::mUploadVertexBuffers() {
     if (mGpuObjectsStale || mVertexBuffer.Id() == 0) return;
-    mVertexBuffer.SetData(nullptr, mVertexBuffer.Size(), BufferUsage::StreamDraw);
+    // Written in place: a fresh allocation of the whole buffer every time costs as much again as
+    // the copy (the driver touches every new page), for the same contents.
     mVertexBuffer.SetSubData(0, std::span<const MeshVertex>{mVertexData});
-    if (mWireframe) {
-        mWireVertexBuffer.SetData(nullptr, mWireVertexBuffer.Size(), BufferUsage::StreamDraw);
-        mWireVertexBuffer.SetSubData(0, DeformedPositions());
-    }
+    if (mWireframe) mWireVertexBuffer.SetSubData(0, DeformedPositions());
 }
 
 // --- Drawing --------------------------------------------------------------------------------------

@@ -132,6 +132,10 @@ public:
     // Creates the GPU objects now if the last set-up has not been uploaded yet. Needs a current
     // context; the first draw calls it.
     void CreateGpuObjects();
+    // Rewrites the vertex records of the listed vertices (every record when the list holds as many
+    // entries as there are vertices) and uploads only those, as ranges of neighbouring indices.
+    // Needs a current context once the GPU objects exist.
+    void RefreshVertexBuffers(const IndexList& vertices) { mUpdateVertexBuffers(vertices); }
 
     // --- Shared with the deform stack, the effects, the deraro tool and the volume item ------------
     // Raised to make the next Update evaluate the deform stacks.
