@@ -8,6 +8,7 @@
 #include "ColorReference.h"
 #include "Core/GLCounters.h"
 #include "Items/NullItem.h"
+#include "Shaders/MeshShader.h"
 #include "Support/FakeTool.h"
 #include "Tools/ToolManager.h"
 #include "ViewportGLFixture.h"
@@ -164,6 +165,17 @@ TEST_F(ViewportGLTest, TheActiveToolDrawsOnceIntoTheTransparencyTargets) {
     const Image<Vector4> scene = ReadRGBA(View->mSceneTexture);
     for (const Vector4& pixel : scene.Pixels) lit = lit || std::abs(pixel.g - Grey.g) > 0.05f;
     EXPECT_TRUE(lit);
+}
+
+TEST_F(ViewportGLTest, MaterialsShareOneProgram) {
+    for (int i = 0; i < 3; ++i) {
+        MeshItem* cube = AddMesh("/Cube");
+        Place(cube, {2.0f * float(i) - 2.0f, 0.0f, 0.0f});
+        Assign(cube, AddMaterial(Color3{0.3f * float(i), 0.5f, 0.5f}));
+    }
+    Frame();
+    // The three materials and this reference.
+    EXPECT_EQ(MeshShader::Shared().use_count(), 4);
 }
 
 TEST_F(ViewportGLTest, ASecondFrameWithNothingChangedCreatesAndUploadsNothing) {
