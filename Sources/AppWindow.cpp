@@ -15,6 +15,7 @@
 #include <imgui.h>
 #include <openvdb/openvdb.h>
 
+#include "Animation/AnimationPlayerController.h"
 #include "Animation/ApplyAnimationFrame.h"
 #include "Core/GLContext.h"
 #include "Core/Image.h"
@@ -24,6 +25,7 @@
 #include "Items/Registry.h"
 #include "Items/Scene.h"
 #include "Panels/FileDialogs.h"
+#include "SceneFile/LoadScene.h"
 #include "SceneFile/RegisterItemClasses.h"
 #include "Settings.h"
 #include "TabletSupport.h"
@@ -280,22 +282,49 @@ bool AppWindow::mInitializeResources() {
     return true;
 }
 
-void AppWindow::ReplaceScene(std::function<void()> builder) { mPendingSceneBuilder = std::move(builder); }
+void AppWindow::ReplaceScene(std::function<bool()> builder) { mPendingSceneBuilder = std::move(builder); }
 
 void AppWindow::RequestNewScene() {
-    ReplaceScene([] { CreateDefaultItems(Registry::NewScene("World")); });
+    ReplaceScene([] {
+        CreateDefaultItems(Registry::NewScene("World"));
+        return true;
+    });
+}
+
+void AppWindow::RequestOpenScene(const std::string& path) {
+    ReplaceScene([path] {
+        const std::string error = LoadScene(path);
+        if (!error.empty()) {
+            UserMessages::Report(error);
+            return false;
+        }
+        GetAnimationPlayerController().SetFrameChanged(true);
+        SceneChanged = true;
+        return true;
+    });
 }
 
 void AppWindow::mRunPendingSceneReplacement() {
     if (!mPendingSceneBuilder) return;
-    const std::function<void()> builder = std::move(mPendingSceneBuilder);
+    const std::function<bool()> builder = std::move(mPendingSceneBuilder);
     mPendingSceneBuilder = nullptr;
     Viewport* oldViewport = mViewport;
     ViewportRegion* oldRegion = mViewportRegion;
-    builder();
-    mInitializeResources();
-    delete oldRegion;
-    delete oldViewport;
+    // A reader runs the set-up itself, after registering the items and before writing their
+    // values (a new viewport writes its camera defaults, which the file's values then replace).
+    mSetUpRan = false;
+    SceneResourceSetUp = [this] {
+        mSetUpRan = true;
+        mInitializeResources();
+    };
+    const bool replaced = builder();
+    SceneResourceSetUp = nullptr;
+    if (!replaced && !mSetUpRan) return;
+    if (!mSetUpRan) mInitializeResources();
+    if (mViewport != oldViewport) {
+        delete oldRegion;
+        delete oldViewport;
+    }
     AltNavigation = false;
 }
 

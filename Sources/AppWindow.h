@@ -42,12 +42,16 @@ public:
 
     // Replaces the scene once this frame's interface has been drawn (draw lists may still hold
     // the old viewport's image until then): `builder` makes the new scene (NewScene and
-    // CreateDefaultItems, or a scene reader), then the resource set-up runs, then the old
-    // viewport, region, outliner and animation editor are deleted. One pending replacement at
-    // a time; a later request replaces an earlier one.
-    void ReplaceScene(std::function<void()> builder);
+    // CreateDefaultItems, or a scene reader) and returns whether it replaced the scene; then the
+    // resource set-up runs (unless the reader ran it itself through SceneResourceSetUp), then
+    // the old viewport and region are deleted. One pending replacement at a time; a later
+    // request replaces an earlier one.
+    void ReplaceScene(std::function<bool()> builder);
     // ReplaceScene with a new "World" and its default items.
     void RequestNewScene();
+    // ReplaceScene with the scene file at `path`; a file that cannot be read leaves the scene
+    // as it is and shows why.
+    void RequestOpenScene(const std::string& path);
 
     // Without a GL context: the ImGui context (no renderer), fonts, style, the scene and the
     // resource set-up with GL-free objects, so frames run headless (tests, benchmarks).
@@ -126,7 +130,8 @@ private:
     bool mInitialized = false;
     bool mTornDown = false;
     int mStartupExitCode = 0;
-    std::function<void()> mPendingSceneBuilder;
+    std::function<bool()> mPendingSceneBuilder;
+    bool mSetUpRan = false;
     std::uint64_t mFrameCount = 0;
     std::chrono::steady_clock::time_point mFrameBegan{};
     QTimer mFrameTimer;
