@@ -21,6 +21,7 @@
 #include "Core/Image.h"
 #include "InputState.h"
 #include "Items/CameraItem.h"
+#include "Items/EnvironmentItem.h"
 #include "Items/GridItem.h"
 #include "Items/Registry.h"
 #include "Items/Scene.h"
@@ -73,6 +74,8 @@ void CreateDefaultItems(Scene* root) {
     auto* grid = new GridItem(root, "Grid", 10, Color4{0.0f, 0.0f, 0.0f, 48.0f / 255.0f});
     Registry::AddItem(grid, false);
     Registry::AddItem(camera, false);
+    // Under the current root (the same one right after NewScene); added last, it ends selected.
+    Registry::AddItem(new EnvironmentItem(Registry::SceneRoot, "Environment"), false);
 }
 
 AppWindow::AppWindow() : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate, nullptr) {

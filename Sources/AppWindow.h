@@ -27,7 +27,7 @@ class TabletSupport;
 class Viewport;
 class ViewportRegion;
 
-// Adds "Camera", "Grid" and "Environment" (when that item class exists) to a new scene.
+// Adds "Camera", "Grid" and "Environment" to a new scene.
 void CreateDefaultItems(Scene* root);
 
 class AppWindow : public QOpenGLWindow {

@@ -189,8 +189,10 @@ TEST_F(EndToEndTest, MouseNavigationFollowsTheFormulas) {
 TEST_F(EndToEndTest, AResizeSetsTheAspectRatioInTheSameFrame) {
     Window->resize(1000, 600);
     ASSERT_TRUE(WaitUntil([&] { return Window->width() == 1000 && Window->height() == 600; }));
+    ASSERT_TRUE(WaitUntil([&] { return IO().DisplaySize.x == 1000.0f && IO().DisplaySize.y == 600.0f; }));
     ASSERT_TRUE(Frames(2));
     const Vector2 drawn = View().mViewportRect.Size();
+    EXPECT_FLOAT_EQ(IO().DisplaySize.x, 1000.0f);
     EXPECT_GT(drawn.x, 950.0f);
     EXPECT_LT(drawn.x, 1000.5f);
     EXPECT_FLOAT_EQ(Get(CameraItem::AspectRatioKey), drawn.x / drawn.y);

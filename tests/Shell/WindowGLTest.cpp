@@ -51,11 +51,14 @@ TEST_F(WindowTest, StartUpSceneGeometryStyleAndFonts) {
     std::vector<std::string> names;
     for (SceneItem* item = Registry::SceneRoot->GetFirstChild(); item; item = item->GetNextSibling())
         names.push_back(item->Name);
-    ASSERT_GE(names.size(), 2u);
+    ASSERT_EQ(names.size(), 3u);
     // The scene model's unique names count the item's own name as taken, so each carries a
     // suffix ("Camera (1)"); the order is the construction order, camera first.
     EXPECT_EQ(names[0].rfind("Camera", 0), 0u) << names[0];
     EXPECT_EQ(names[1].rfind("Grid", 0), 0u) << names[1];
+    EXPECT_EQ(names[2].rfind("Environment", 0), 0u) << names[2];
+    ASSERT_EQ(Registry::Selection.size(), 1u);
+    EXPECT_EQ(Registry::Find(*Registry::Selection.begin())->Name, names[2]) << "the last added is selected";
 
     EXPECT_EQ(Window->title(), "Plastivox");
     const QSize available = Window->screen()->availableSize();
