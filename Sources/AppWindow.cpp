@@ -28,6 +28,7 @@
 #include "Panels/FileDialogs.h"
 #include "SceneFile/LoadScene.h"
 #include "SceneFile/RegisterItemClasses.h"
+#include "SceneFile/SaveScene.h"
 #include "Settings.h"
 #include "TabletSupport.h"
 #include "Tools/AbstractTool.h"
@@ -305,6 +306,12 @@ void AppWindow::RequestOpenScene(const std::string& path) {
         SceneChanged = true;
         return true;
     });
+}
+
+std::string AppWindow::SaveSceneFile(const std::string& path) {
+    const std::string error = SaveScene(path);
+    if (!error.empty()) UserMessages::Report(error);
+    return error;
 }
 
 void AppWindow::mRunPendingSceneReplacement() {

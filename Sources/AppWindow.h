@@ -52,6 +52,9 @@ public:
     // ReplaceScene with the scene file at `path`; a file that cannot be read leaves the scene
     // as it is and shows why.
     void RequestOpenScene(const std::string& path);
+    // Writes the current scene to the file; a failure is shown and the old file stays. Returns
+    // the error, empty on success.
+    std::string SaveSceneFile(const std::string& path);
 
     // Without a GL context: the ImGui context (no renderer), fonts, style, the scene and the
     // resource set-up with GL-free objects, so frames run headless (tests, benchmarks).

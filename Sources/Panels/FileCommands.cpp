@@ -5,12 +5,15 @@
 
 #include "Effects/DeformEffect.h"
 #include "Effects/VertexMorphEffect.h"
+#include "AppWindow.h"
 #include "Items/MeshItem.h"
+#include "Items/PBRMaterialItem.h"
 #include "Items/Registry.h"
 #include "Panels/FileActions.h"
 #include "Panels/FileDialogs.h"
 #include "Panels/FirstSelectedItem.h"
 #include "Panels/PanelWidgets.h"
+#include "SceneFile/SaveScene.h"
 #include "UserMessages.h"
 
 namespace Plastivox {
@@ -20,8 +23,7 @@ namespace {
 const char* const ObjFilter = "Object Files (*.obj)";
 const char* const MddFilter = "Vertex Cache Files (*.mdd)";
 
-const char* const SceneFilesMissing = "Needs the scene files, which are not built yet";
-const char* const PbrMissing = "Needs the PBR material, which is not built yet";
+const char* const SceneFilter = "Plastivox Files (*.plasto)";
 const char* const VolumesMissing = "Needs the volumes, which are not built yet";
 
 void DisabledButton(const char* label, const char* reason) {
@@ -87,11 +89,30 @@ void FileCommands::ExportMdd(MeshItem& mesh) {
     SaveFileDialog([id](const char* path) { FileActions::ExportMdd(path, id); }, "Export Vertex Cache", MddFilter);
 }
 
-void FileCommands::OpenButton(AppWindow&) { DisabledButton("Open...", SceneFilesMissing); }
+void FileCommands::OpenScene(AppWindow& window) {
+    AppWindow* target = &window;  // the window outlives its queued dialogs
+    OpenFileDialog([target](const char* path) { target->RequestOpenScene(path); }, "Open...", SceneFilter);
+}
 
-void FileCommands::SaveAsButton() { DisabledButton("Save As...", SceneFilesMissing); }
+void FileCommands::SaveSceneAs() {
+    SaveFileDialog(
+        [](const char* path) {
+            if (const std::string error = SaveScene(path); !error.empty()) UserMessages::Report(error);
+        },
+        "Save As...", SceneFilter);
+}
 
-void FileCommands::PbrButton() { DisabledButton("PBR", PbrMissing); }
+void FileCommands::OpenButton(AppWindow& window) {
+    if (WideButton("Open...")) OpenScene(window);
+}
+
+void FileCommands::SaveAsButton() {
+    if (WideButton("Save As...")) SaveSceneAs();
+}
+
+void FileCommands::PbrButton() {
+    if (WideButton("PBR")) Registry::AddItem(new PBRMaterialItem(Registry::SceneRoot, "PBR Material"), false);
+}
 
 void FileCommands::ImportVdbButton(const char* label) { DisabledButton(label, VolumesMissing); }
 
@@ -105,9 +126,13 @@ void FileCommands::VolumeButtons() {
     DisabledButton("Noise Generator", VolumesMissing);
 }
 
-void FileCommands::OpenMenuItem(AppWindow&, const char* label) { DisabledMenuItem(label, SceneFilesMissing); }
+void FileCommands::OpenMenuItem(AppWindow& window, const char* label) {
+    if (ImGui::MenuItem(label)) OpenScene(window);
+}
 
-void FileCommands::SaveAsMenuItem(const char* label) { DisabledMenuItem(label, SceneFilesMissing); }
+void FileCommands::SaveAsMenuItem(const char* label) {
+    if (ImGui::MenuItem(label)) SaveSceneAs();
+}
 
 void FileCommands::ExportVdbMenuItems(const char* label, const char* sequenceLabel) {
     DisabledMenuItem(label, VolumesMissing);

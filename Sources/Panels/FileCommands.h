@@ -22,6 +22,9 @@ public:
     static void ExportObj(MeshItem& mesh);
     static void ExportObjSequence(MeshItem& mesh);
     static void ExportMdd(MeshItem& mesh);
+    // The scene is replaced after the frame; a file that can't be read keeps the current scene.
+    static void OpenScene(AppWindow& window);
+    static void SaveSceneAs();
 
     // Commands that need a part of the program still to come are drawn disabled with a tooltip
     // saying what is missing: these draw the button and the menu entry of each.

@@ -1,6 +1,8 @@
 // Tests of the command panel, driven through the window with synthetic mouse input.
 #include <string>
 
+#include <QFile>
+
 #include "Effects/BendEffect.h"
 #include "Effects/DeformStack.h"
 #include "Effects/TransformEffect.h"
@@ -170,6 +172,54 @@ TEST_F(CommandPanelTest, ACancelledDialogChangesNothingAndAChoiceIsRemembered) {
     FileDialogs::RunPending();
     ASSERT_EQ(Dialogs->Directories.size(), 3u);
     EXPECT_EQ(Dialogs->Directories[2], QDir{}.absoluteFilePath(path)) << "the next dialog starts at the last choice";
+}
+
+TEST_F(CommandPanelTest, SavedScenesOpenAgainAndUnreadableOnesKeepTheScene) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath("scene.plasto");
+    OpenSection("Setup");
+    ASSERT_TRUE(ClickWidget(Panel, "Null"));
+    OpenSection("Scene");
+    Dialogs->Answers = {file};
+    ASSERT_TRUE(ClickWidget(Panel, "Save As..."));
+    FileDialogs::RunPending();
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(UserMessages::Pending().empty());
+
+    ASSERT_TRUE(ClickWidget(Panel, "New"));
+    Frame();
+    EXPECT_FALSE(Registry::FindByName("Null (1)")) << "New leaves only the default items";
+
+    Dialogs->Answers = {file};
+    ASSERT_TRUE(ClickWidget(Panel, "Open..."));
+    FileDialogs::RunPending();
+    Frame(2);
+    EXPECT_TRUE(dynamic_cast<NullItem*>(Registry::FindByName("Null (1)")));
+    EXPECT_TRUE(UserMessages::Pending().empty());
+
+    // A damaged file: the scene stays and the user is told.
+    const QString damaged = folder.filePath("damaged.plasto");
+    {
+        QFile out{damaged};
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("not a scene file\n");
+    }
+    const std::size_t items = Registry::Items.size();
+    Dialogs->Answers = {damaged};
+    ASSERT_TRUE(ClickWidget(Panel, "Open..."));
+    FileDialogs::RunPending();
+    Frame(2);
+    EXPECT_EQ(Registry::Items.size(), items);
+    EXPECT_TRUE(Registry::FindByName("Null (1)"));
+    EXPECT_EQ(UserMessages::Pending().size(), 1u);
+}
+
+TEST_F(CommandPanelTest, PbrTwiceGivesTwoMaterials) {
+    OpenSection("Materials");
+    ASSERT_TRUE(ClickWidget(Panel, "PBR"));
+    ASSERT_TRUE(ClickWidget(Panel, "PBR"));
+    EXPECT_TRUE(Registry::FindByName("PBR Material (1)"));
+    EXPECT_TRUE(Registry::FindByName("PBR Material (2)"));
 }
 
 }  // namespace
