@@ -26,6 +26,7 @@
 #include "Items/Registry.h"
 #include "Items/Scene.h"
 #include "Panels/FileDialogs.h"
+#include "Panels/ItemList.h"
 #include "SceneFile/LoadScene.h"
 #include "SceneFile/RegisterItemClasses.h"
 #include "SceneFile/SaveScene.h"
@@ -129,6 +130,7 @@ void AppWindow::mTearDown() {
     mPendingSceneBuilder = nullptr;
     delete mViewportRegion;
     mViewportRegion = nullptr;
+    mItemList.reset();
     delete mViewport;
     mViewport = nullptr;
     MainViewport = nullptr;
@@ -280,6 +282,8 @@ bool AppWindow::mInitializeResources() {
     MainViewport = mViewport;
     mViewportRegion = new ViewportRegion(mViewport);
     MainViewportRegion = mViewportRegion;
+    // The outliner keeps ids of the old scene (anchor, rename): a new scene gets a new one.
+    mItemList = std::make_unique<ItemList>();
     // First run: the five tools; later runs: the active tool reconnected to the new region, and
     // every tool told of the new scene (falling back to the default tool).
     SetUpTools();

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QOpenGLWindow>
@@ -22,6 +23,7 @@ struct ImGuiStyle;
 
 namespace Plastivox {
 
+class ItemList;
 class Scene;
 class TabletSupport;
 class Viewport;
@@ -71,6 +73,7 @@ public:
     const std::vector<StarterObject>& StarterObjects() const { return mStarterObjects; }
     Viewport* CurrentViewport() const { return mViewport; }
     ViewportRegion* CurrentViewportRegion() const { return mViewportRegion; }
+    ItemList* Outliner() const { return mItemList.get(); }
     bool TextInputActive() const { return mTextInputActive; }
     float FramebufferScale() const { return mFramebufferScale; }
     const Framebuffer& DefaultFramebuffer() const { return mDefaultFramebuffer; }
@@ -126,6 +129,7 @@ private:
     ImGuiStyle* mImGuiStyle = nullptr;
     Viewport* mViewport = nullptr;
     ViewportRegion* mViewportRegion = nullptr;
+    std::unique_ptr<ItemList> mItemList;
     bool mTextInputActive = false;
     std::vector<StarterObject> mStarterObjects;
 

@@ -14,6 +14,7 @@
 #include "Items/Registry.h"
 #include "Items/Undo.h"
 #include "Panels/CommandPanel.h"
+#include "Panels/ItemList.h"
 #include "Panels/MainMenu.h"
 #include "Panels/PlaybackControl.h"
 #include "Panels/Toolbox.h"
@@ -126,7 +127,8 @@ void AppWindow::mDrawOutliner() {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     PlaceFirst(8.0f, 40.0f, 320.0f, std::max(320.0f, display.y * 0.42f));
     ImGui::SetNextWindowSizeConstraints(ImVec2{320.0f, 320.0f}, ImVec2{FLT_MAX, FLT_MAX});
-    ImGui::Begin("Outliner");
+    const ImGuiID id = ImGui::GetID("Outliner");
+    if (ImGui::Begin("Outliner") && mItemList) (*mItemList)(id, ImVec2{0.0f, 0.0f});
     ImGui::End();
 }
 

@@ -67,6 +67,8 @@ protected:
     void SetUp() override {
         // The starter objects and fonts are read relative to the run directory.
         ASSERT_TRUE(QDir::setCurrent(PLASTIVOX_RUN_DIR));
+        // Each test starts from the first layout, not the one the previous test left stored.
+        QSettings{"VELM", "Plastivox"}.remove("ImGuiIni");
         mWindow = std::make_unique<AppWindow>();
         ASSERT_TRUE(mWindow->InitializeHeadless());
         mWindow->Integration().SetFixedDeltaTime(1.0f / 60.0f);
