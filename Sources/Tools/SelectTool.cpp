@@ -74,6 +74,8 @@ void SelectTool::MousePress(MouseInfo&& info, bool& handled) {
         if (HitsBox(*item, *ray)) {
             hit = item;
             stop = true;
+            // The walk still goes down into an item that asked to stop when told to descend.
+            return false;
         }
         return true;
     });
