@@ -259,7 +259,7 @@ void BM_MeshOctreeSphereGather(benchmark::State& state) {
         const Vector3 centre{350.0f, 350.0f, 0.0f};
         octree.CollectSphereCandidates(centre, 400.0f);  // radius 20: about 1,250 vertices
         octree.CollectVerticesInSphere(centre, 400.0f, hit);
-        gathered += hit.Inside.size();
+        gathered += hit.Indices.size();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(gathered));
 }

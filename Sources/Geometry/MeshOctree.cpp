@@ -362,13 +362,13 @@ void MeshOctree::CollectSphereCandidates(const Vector3& center, float squaredRad
 void MeshOctree::CollectVerticesInSphere(const Vector3& center, float squaredRadius, HitVertex& hit) {
     const std::size_t room = mSphereFaces.size() + 500;
     hit.Candidates.clear();
-    hit.Inside.clear();
+    hit.Indices.clear();
     hit.Distances.clear();
-    hit.Weights.clear();
+    hit.Falloffs.clear();
     hit.Candidates.reserve(room);
-    hit.Inside.reserve(room);
+    hit.Indices.reserve(room);
     hit.Distances.reserve(room);
-    hit.Weights.reserve(room);
+    hit.Falloffs.reserve(room);
 
     for (const std::uint32_t t : mSphereFaces)
         for (unsigned corner = 0; corner != 3; ++corner) {
@@ -384,9 +384,9 @@ void MeshOctree::CollectVerticesInSphere(const Vector3& center, float squaredRad
         const float d2 = glm::dot(offset, offset);
         if (!(d2 < squaredRadius)) continue;
         const float d = std::sqrt(d2);
-        hit.Inside.push_back(v);
+        hit.Indices.push_back(v);
         hit.Distances.push_back(d);
-        hit.Weights.push_back(1.0f - std::min(1.0f, d / radius));
+        hit.Falloffs.push_back(1.0f - std::min(1.0f, d / radius));
     }
 
     for (const std::uint32_t v : hit.Candidates) mVertexSeen[v] = 0;

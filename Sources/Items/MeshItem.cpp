@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <span>
 #include <numeric>
@@ -139,7 +140,14 @@ void MeshItem::Update() {
     // 2. Deformation.
     if (mDeformNeeded && loaded) {
         // The box comes with the last pass over the positions when that visited all of them.
-        if (!mUpdateDelta()) mUpdateBoundingBox();
+        // While deraroing, a dab moves a few vertices of many: the box only grows by them and is
+        // made exact again at the end of the stroke.
+        if (!mUpdateDelta()) {
+            if (DeraroModeActive && !mChangedVertices.empty())
+                mGrowBoundingBox(mChangedVertices);
+            else
+                mUpdateBoundingBox();
+        }
         mAttributes.Get(DeltaVertexPositionsKey).Changed = true;
         Registry::SetDirty(Id);
         mDeformNeeded = false;
@@ -255,6 +263,24 @@ bool MeshItem::mUpdateDelta() {
 
 void MeshItem::mUpdateBoundingBox() {
     mBoundingBox = PositionBounds(DeformedPositions());
+}
+
+void MeshItem::mGrowBoundingBox(const IndexList& vertices) {
+    const std::span<const Vector3> positions = DeformedPositions();
+    Range3D box = mBoundingBox;
+    for (const std::uint32_t v : vertices) {
+        if (v >= positions.size()) continue;
+        box.Min = glm::min(box.Min, positions[v]);
+        box.Max = glm::max(box.Max, positions[v]);
+    }
+    mBoundingBox = box;
+}
+
+void MeshItem::RebuildSpatialIndex() {
+    if (!mDeformedVertexPositions) return;
+    mOctree.Build(DeformedPositions(), mTriangles, mFaceCenters, mFaceBoxes);
+    mUpdateBoundingBox();
+    mCachedBoundingBox = mBoundingBox;
 }
 
 // --- Topology -------------------------------------------------------------------------------------
@@ -391,6 +417,10 @@ IndexList MeshItem::GetVerticesOfFaces(const IndexList& faces) {
 
 std::optional<RayHit> MeshItem::IntersectRay(Ray ray) {
     const Matrix4 inverse = Math::Inverted(AbsoluteTransformation());
+    // A mesh scaled to zero has no local space: nothing can be hit (and no NaN is handed out).
+    for (int c = 0; c != 4; ++c)
+        for (int r = 0; r != 4; ++r)
+            if (!std::isfinite(inverse[c][r])) return std::nullopt;
     const Vector4 origin = Math::Multiply(inverse, Vector4{ray.Origin, 1.0f});
     Ray local;
     local.Origin = Vector3{origin} / origin.w;

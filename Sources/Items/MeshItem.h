@@ -89,6 +89,11 @@ public:
     // local direction vector); empty when nothing is hit.
     std::optional<RayHit> IntersectRay(Ray ray);
 
+    // Builds the spatial index again from the current positions and makes the box exact; the
+    // deraro tool calls it at the end of a stroke, during which the index was only refitted and
+    // the box only grown.
+    void RebuildSpatialIndex();
+
     // --- Export --------------------------------------------------------------------------------------
     // Each returns an empty string on success, otherwise the error (also written to the error
     // output). A file that fails is never left half-written: it goes to a temporary file that
@@ -160,6 +165,8 @@ private:
     // Uploads only the records of the listed vertices, as ranges of neighbouring indices.
     void mUploadVertexRanges(const IndexList& vertices);
     void mUpdateBoundingBox();
+    // Grows the box to hold the listed vertices (a stroke moves few of many).
+    void mGrowBoundingBox(const IndexList& vertices);
     void mUpdateFaceNormals(const IndexList& faces);
     void mUpdateVertexNormals(const IndexList& vertices);
     void mUpdateFaceBoxes(const IndexList& faces);

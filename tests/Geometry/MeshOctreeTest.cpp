@@ -210,9 +210,9 @@ TEST(MeshOctreeTest, SphereGathersEachVertexOnceWithWeights) {
     // Candidates in order of first discovery, each once although vertices 1 and 2 are shared.
     EXPECT_EQ(hit.Candidates, (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
     // Vertices 1 and 2 lie exactly on the radius and are left out; the centre weighs 1.
-    EXPECT_EQ(hit.Inside, (std::vector<std::uint32_t>{0, 4}));
+    EXPECT_EQ(hit.Indices, (std::vector<std::uint32_t>{0, 4}));
     EXPECT_EQ(hit.Distances, (std::vector<float>{0.0f, 0.5f}));
-    EXPECT_EQ(hit.Weights, (std::vector<float>{1.0f, 0.5f}));
+    EXPECT_EQ(hit.Falloffs, (std::vector<float>{1.0f, 0.5f}));
 
     // The seen flags are reset: the same gather again gives the same candidates.
     soup.Octree.CollectVerticesInSphere({0, 0, 0}, 1.0f, hit);

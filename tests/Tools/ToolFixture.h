@@ -16,6 +16,8 @@
 #include "Items/Registry.h"
 #include "Items/Scene.h"
 #include "Items/Undo.h"
+#include "Tools/DeraroTool.h"
+#include "Tools/DeraroToolState.h"
 #include "Tools/ToolManager.h"
 #include "Viewport.h"
 #include "ViewportRegion.h"
@@ -25,6 +27,8 @@ namespace Plastivox::ToolTest {
 class ToolFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The program's icons come with its data; the tests bring their own group.
+        DeraroTool::IconGroup = "test-icons";
         mReset();
         Camera = new CameraItem(Registry::SceneRoot, "Camera", 60.0f, 800.0f / 600.0f, 0.1f, 1000.0f);
         Registry::AddItem(Camera, true);
@@ -93,6 +97,7 @@ protected:
 private:
     void mReset() {
         DestroyTools();
+        DeraroModeActive = false;
         UndoStack.clear();
         RedoStack.clear();
         AutoKey = true;
