@@ -58,12 +58,12 @@ void DeraroTool::mUpdateBrushFromHit(const RayHit& hit) {
     BrushNormal = hit.Normal;
     mLastValidNormal = hit.Normal;
     const Viewport* viewport = MainViewport;
-    const auto* camera = viewport ? dynamic_cast<const CameraItem*>(viewport->Camera) : nullptr;
-    if (!camera || !mMesh || !(viewport->Width() >= 1.0f)) return;
+    const auto* camera = viewport ? viewport->mCamera : nullptr;
+    if (!camera || !mMesh || !(viewport->Size().x >= 1.0f)) return;
     const Vector3 world = Math::TransformPoint(mMesh->AbsoluteTransformation(), BrushPosition);
     const float distance = glm::length(world - Math::TranslationPart(camera->AbsoluteTransformation()));
     const float fov = camera->Attributes().Get(CameraItem::FieldOfViewKey).Get<Float>();
-    const float radius = distance * 2.0f * std::tan(fov * 0.5f * 3.1415927f / 180.0f) * BrushRadius / viewport->Width();
+    const float radius = distance * 2.0f * std::tan(fov * 0.5f * 3.1415927f / 180.0f) * BrushRadius / viewport->Size().x;
     if (std::isfinite(radius)) BrushWorldRadius = radius;
 }
 
@@ -191,7 +191,7 @@ void DeraroTool::MouseDrag(MouseInfo&& info) {
 void DeraroTool::mDragGrab(const MouseInfo& info) {
     const std::optional<Ray> ray = CursorRay(info);
     const Viewport* viewport = MainViewport;
-    if (!ray || !viewport || !viewport->Camera) return;
+    if (!ray || !viewport || !viewport->mCamera) return;
     const Matrix4 inverse = Math::Inverted(mMesh->AbsoluteTransformation());
     // A mesh scaled to zero has no local space to drag in.
     for (int c = 0; c != 4; ++c)
@@ -199,7 +199,7 @@ void DeraroTool::mDragGrab(const MouseInfo& info) {
             if (!std::isfinite(inverse[c][r])) return;
     const Vector3 origin = Math::TransformPoint(inverse, ray->Origin);
     const Vector3 direction = Math::TransformVector(inverse, ray->Direction);
-    const Vector3 n = Math::TransformVector(inverse, -Vector3{viewport->Camera->AbsoluteTransformation()[2]});
+    const Vector3 n = Math::TransformVector(inverse, -Vector3{viewport->mCamera->AbsoluteTransformation()[2]});
     const float den = glm::dot(n, direction);
     if (!(den > 1.1920929e-7f)) return;
     const float t = glm::dot(n, StrokeState.PrevBrushPosition.Value - origin) / den;

@@ -131,7 +131,7 @@ TEST_F(DeraroToolTest, NewSceneWhileDeraroingLeavesTheSelectTool) {
     EXPECT_EQ(ActiveName(), "Select");
     EXPECT_EQ(Region->MousePress.ConnectionCount(), 1u);
     EXPECT_FALSE(DeraroModeActive);
-    View->Camera = nullptr;
+    View->mCamera = nullptr;
 }
 
 TEST_F(DeraroToolTest, ActivateOnALayerWithoutMeshBindsNothing) {
