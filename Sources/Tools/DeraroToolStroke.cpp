@@ -10,7 +10,7 @@
 #include "Items/MeshItem.h"
 #include "Items/Registry.h"
 #include "Items/Undo.h"
-#include "PenState.h"
+#include "InputState.h"
 #include "Tools/CursorRay.h"
 #include "Tools/DeraroTool.h"
 #include "Tools/DeraroToolState.h"

@@ -11,7 +11,7 @@
 #include "Animation/AnimationTrack.h"
 #include "DeraroFixture.h"
 #include "Effects/DeformStack.h"
-#include "PenState.h"
+#include "InputState.h"
 
 using namespace Plastivox;
 using namespace Plastivox::ToolTest;
