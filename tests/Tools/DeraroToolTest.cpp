@@ -151,6 +151,14 @@ TEST(DeraroToolDeathTest, AMissingIconExitsWithCodeTwoNamingIt) {
             tool.Initialize();
         },
         ::testing::ExitedWithCode(2), "Icons/Grab.png");
+    // A group without any icon (a build without its data): blank icons, no exit.
+    {
+        DeraroTool::IconGroup = "test-icons-none";
+        DeraroTool blank;
+        blank.Initialize();
+        ASSERT_EQ(blank.Brushes().size(), 10u);
+        EXPECT_TRUE(blank.Brushes()[0].IconImage.IsEmpty());
+    }
     DeraroTool::IconGroup = "test-icons";
     DeraroTool tool;
     tool.Initialize();
