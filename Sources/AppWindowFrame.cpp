@@ -14,6 +14,7 @@
 #include "Items/Registry.h"
 #include "Items/Undo.h"
 #include "Panels/CommandPanel.h"
+#include "Panels/DeraroToolbox.h"
 #include "Panels/ItemList.h"
 #include "Panels/MainMenu.h"
 #include "Panels/PlaybackControl.h"
@@ -158,8 +159,7 @@ void AppWindow::mDrawDeraroToolbox() {
     if (!dynamic_cast<DeraroTool*>(GetActiveTool())) return;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     PlaceFirst(display.x * 0.5f - 130.0f, 80.0f, 260.0f, 64.0f);
-    ImGui::Begin("Deraro Toolbox", nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar);
-    ImGui::End();
+    DeraroToolbox::Draw();
 }
 
 void AppWindow::mDrawAnimationEditor() {

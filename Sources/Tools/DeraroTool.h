@@ -79,6 +79,9 @@ public:
     void CreateGpuObjects();
 
     const std::vector<DeraroBrush>& Brushes() const { return mBrushes; }
+    // The brush of the next stroke, as the deraro toolbox picks it.
+    std::int32_t BrushType() const { return mBrushType; }
+    void SetBrushType(std::int32_t type) { mBrushType = type; }
     VertexMorphEffect* Layer() const { return mLayer; }
     MeshItem* LayerMesh() const { return mMesh; }
     bool OverMesh() const { return mOverMesh; }

@@ -5,7 +5,10 @@
 #include "Animation/AnimationPlayerController.h"
 #include "Animation/AutoKey.h"
 #include "IconTable.h"
+#include "Effects/VertexMorphEffect.h"
+#include "Items/MeshItem.h"
 #include "Items/NullItem.h"
+#include "Tools/DeraroTool.h"
 #include "PanelFixture.h"
 #include "Tools/AbstractTool.h"
 #include "Tools/ToolManager.h"
@@ -98,6 +101,37 @@ TEST_F(ToolPanelsTest, AutoKeyIsOnAtStartAndTheButtonFlipsIt) {
     EXPECT_FALSE(AutoKey);
     ClickPlaybackButton(U'\uF084');
     EXPECT_TRUE(AutoKey);
+}
+
+TEST_F(ToolPanelsTest, TheBrushPickerSetsTheBrushWithoutAnEdit) {
+    auto* mesh = new MeshItem(Registry::SceneRoot, "Cube");
+    mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>().Path = "/Cube";
+    Registry::AddItem(mesh, false);
+    Frame();
+    auto* tool = dynamic_cast<DeraroTool*>(ToolNamed("Deraro"));
+    ASSERT_TRUE(tool);
+    ASSERT_TRUE(tool->Enabled);
+    ASSERT_TRUE(tool->CanActivate());
+    SetActiveTool(tool->Id);
+    Frame(2);
+    ASSERT_EQ(GetActiveTool(), tool);
+    ASSERT_TRUE(tool->Layer());
+    ASSERT_GE(tool->Brushes().size(), 3u);
+    Attribute& brush = tool->Layer()->Attributes().Get(VertexMorphEffect::BrushKey);
+    brush.Changed = false;
+    const std::size_t undo = UndoStack.size();
+
+    ImGuiWindow* window = FindWindow("Deraro Toolbox");
+    ASSERT_TRUE(window);
+    const std::string label = fmt::format("{}##{:X}", tool->Brushes()[2].IconName, tool->Id);
+    const std::optional<ImVec2> at =
+        FindWidgetInRow("Deraro Toolbox", IdInWindow("Deraro Toolbox", label.c_str()), window->TitleBarHeight() + window->Size.y * 0.3f);
+    ASSERT_TRUE(at);
+    Click(*at);
+    EXPECT_EQ(brush.Get<Choice>().Selected, 2);
+    EXPECT_EQ(tool->BrushType(), 2);
+    EXPECT_FALSE(brush.Changed);
+    EXPECT_EQ(UndoStack.size(), undo);
 }
 
 }  // namespace
