@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang 14 (AddressSanitizer + UndefinedBehaviorSanitizer) in
+# build/fuzz and runs one target, or each in turn, for a number of seconds (default 60):
+#   scripts/fuzz.sh                 every target, 60 s each
+#   scripts/fuzz.sh scene 600       the scene reader for ten minutes
+# Each target starts from its seed corpus and keeps what it finds in build/fuzz/corpus/<target>;
+# inputs that break a promise (a crash, a sanitizer report, a hang, an allocation the input
+# forced) land in build/fuzz/findings/<target>/. Minimise one with
+# `build/fuzz/fuzz/fuzz-<target> -minimize_crash=1 -runs=10000 <file>` and add it to the target's
+# damaged set with its outcome, so that the test suite replays it. One core per run; start
+# several in the background for parallel runs. Not part of the default build or scripts/test.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# target   seed corpus                   what it feeds
+targets=(
+  "scene   tests/Data/SceneFiles/corpus  the scene load from memory (reader only, no change processing)"
+)
+
+names=()
+seeds=()
+for line in "${targets[@]}"; do
+  read -r name seed _ <<<"$line"
+  names+=("$name")
+  seeds+=("$seed")
+done
+only="${1:-}"
+seconds="${2:-60}"
+if [ -n "$only" ] && [[ ! " ${names[*]} " =~ " $only " ]]; then
+  echo "Unknown target \"$only\"; the targets are: ${names[*]}" >&2
+  exit 1
+fi
+
+scripts/setup.sh
+for pkg in clang-14 libclang-rt-14-dev; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+    if [ "$(id -u)" -eq 0 ]; then apt-get install -y -qq --no-install-recommends "$pkg"; else sudo apt-get install -y -qq --no-install-recommends "$pkg"; fi
+  fi
+done
+
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DPLASTIVOX_FUZZ=ON -DPLASTIVOX_TESTS=OFF -DPLASTIVOX_BENCHMARKS=OFF >/dev/null
+
+run=("${names[@]}")
+[ -n "$only" ] && run=("$only")
+cmake --build build/fuzz --target "${run[@]/#/fuzz-}"
+
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for target in "${run[@]}"; do
+  seed=""
+  for i in "${!names[@]}"; do [ "${names[$i]}" = "$target" ] && seed="${seeds[$i]}"; done
+  corpus=build/fuzz/corpus/$target
+  findings=build/fuzz/findings/$target
+  mkdir -p "$corpus" "$findings"
+  echo "== $target: ${seconds} s"
+  # 2 GB of memory, 30 s per input (the machine may be busy): more is a finding too.
+  build/fuzz/fuzz/fuzz-"$target" "$corpus" "$seed" \
+    -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=30 \
+    -artifact_prefix="$findings/" -print_final_stats=1
+done
