@@ -13,6 +13,7 @@
 #include "InputState.h"
 #include "Items/Registry.h"
 #include "Items/Undo.h"
+#include "Panels/AttributeEditor.h"
 #include "Panels/CommandPanel.h"
 #include "Panels/DeraroToolbox.h"
 #include "Panels/ItemList.h"
@@ -145,6 +146,7 @@ void AppWindow::mDrawAttributeEditor() {
     PlaceFirst(display.x - 328.0f, 40.0f, 320.0f, std::max(320.0f, display.y * 0.5f));
     ImGui::SetNextWindowSizeConstraints(ImVec2{320.0f, 320.0f}, ImVec2{FLT_MAX, FLT_MAX});
     ImGui::Begin("Attribute Editor");
+    AttributeEditor::Draw();
     ImGui::End();
 }
 

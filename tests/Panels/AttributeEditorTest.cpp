@@ -1,0 +1,315 @@
+// Tests of the attribute editor, driven through the window with synthetic mouse and key input.
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "Animation/AnimationTrack.h"
+#include "Animation/AnimationTracks.h"
+#include "Animation/AutoKey.h"
+#include "Animation/Keyframing.h"
+#include "Items/NullItem.h"
+#include "Items/Scene.h"
+#include "Items/Units.h"
+#include "Panels/AttributeLabel.h"
+#include "Panels/AttributeRow.h"
+#include "PanelFixture.h"
+
+namespace Plastivox::PanelTesting {
+namespace {
+
+constexpr const char* Editor = "Attribute Editor";
+
+constexpr AttributeKey FlagKey{"Flag"};
+constexpr AttributeKey LockedKey{"Locked"};
+constexpr AttributeKey CountKey{"Count"};
+constexpr AttributeKey RatioKey{"Ratio"};
+constexpr AttributeKey LengthKey{"Length"};
+constexpr AttributeKey PlainKey{"Plain"};
+constexpr AttributeKey BoundedKey{"Bounded"};
+constexpr AttributeKey PercentCountKey{"PercentCount"};
+
+class AttributeEditorTest : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        // Tall enough that no row of one item is scrolled out of sight.
+        ImGui::SetWindowSize(Editor, ImVec2{420.0f, 680.0f});
+        ImGui::SetWindowPos(Editor, ImVec2{600.0f, 30.0f});
+        Frame();
+    }
+
+    // A null with one attribute of every scalar flavour the tests need, the only selected item.
+    NullItem* AddTestNull() {
+        auto* null = new NullItem(Registry::SceneRoot, "Null", Color4{1.0f}, Color4{1.0f});
+        AttributeMap& map = null->Attributes();
+        // Only the test's rows, so that all of them fit in the window.
+        for (Attribute& attribute : map) attribute.Hidden = true;
+        map.Add(FlagKey, Attribute(Boolean{false}));
+        map.Add(LockedKey, Attribute(Boolean{false})).SetMeta("disabled", true);
+        map.Add(CountKey, Attribute(Integer{3})).SetMeta("min", Integer{-5}).SetMeta("max", Integer{100});
+        map.Add(RatioKey, Attribute(Float{1.5f})).SetMeta("units", int{Units::Percent});
+        map.Add(LengthKey, Attribute(Float{0.5f})).SetMeta("units", int{Units::Distance});
+        map.Add(PlainKey, Attribute(Float{2.0f}));
+        map.Add(BoundedKey, Attribute(Float{1.0f})).SetMeta("min", 0.001f).SetMeta("max", 10.0f);
+        map.Add(PercentCountKey, Attribute(Integer{1})).SetMeta("units", int{Units::Percent});
+        Registry::AddItem(null, false);
+        Frame();
+        return null;
+    }
+
+    static std::string WidgetId(const SceneItem* item, const AttributeKey& key) {
+        return fmt::format("##{}##{:X}", key.Name, item->Id);
+    }
+
+    // Text fields span the window's middle; checkboxes sit at a third of its width.
+    std::optional<ImVec2> Find(const std::string& label) { return FindWidget(Editor, label.c_str()); }
+    std::optional<ImVec2> FindCheckbox(const std::string& label) {
+        ImGuiWindow* window = FindWindow(Editor);
+        const float x0 = window->WindowPadding.x + std::round((window->Size.x - 2.0f * window->WindowPadding.x) / 3.0f);
+        return FindWidget(Editor, label.c_str(), x0 + 8.0f);
+    }
+
+    void Type(const std::string& text) {
+        for (const char c : text) {
+            const int key = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : static_cast<unsigned char>(c);
+            PressKey(key, Qt::NoModifier, QString(QChar(c)));
+        }
+    }
+
+    // Clicks the text field of the row, replaces its text and commits with Enter.
+    void Enter(const SceneItem* item, const AttributeKey& key, const std::string& text) {
+        const std::optional<ImVec2> at = Find(WidgetId(item, key));
+        ASSERT_TRUE(at) << key.Name;
+        Click(*at);
+        Type(text);
+        PressKey(Qt::Key_Return);
+    }
+
+    void RightClick(ImVec2 position) {
+        MoveMouse(position);
+        Frame();
+        QMouseEvent press{QEvent::MouseButtonPress, QPointF{position.x, position.y}, Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier};
+        QCoreApplication::sendEvent(&Window(), &press);
+        Frame();
+        QMouseEvent release{QEvent::MouseButtonRelease, QPointF{position.x, position.y}, Qt::RightButton, Qt::NoButton,
+                            Qt::NoModifier};
+        QCoreApplication::sendEvent(&Window(), &release);
+        Frame();
+    }
+
+    void Press(ImVec2 position, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        MoveMouse(position);
+        Frame();
+        QMouseEvent press{QEvent::MouseButtonPress, QPointF{position.x, position.y}, Qt::LeftButton, Qt::LeftButton, modifiers};
+        QCoreApplication::sendEvent(&Window(), &press);
+        Frame();
+    }
+    void DragTo(ImVec2 position, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QMouseEvent move{QEvent::MouseMove, QPointF{position.x, position.y}, Qt::NoButton, Qt::LeftButton, modifiers};
+        QCoreApplication::sendEvent(&Window(), &move);
+        Frame();
+    }
+    void Release(ImVec2 position) {
+        QMouseEvent release{QEvent::MouseButtonRelease, QPointF{position.x, position.y}, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier};
+        QCoreApplication::sendEvent(&Window(), &release);
+        Frame();
+    }
+
+    template <typename K>
+    static auto Value(SceneItem* item, const AttributeKey& key) {
+        return item->Attributes().Get(key).Get<K>();
+    }
+};
+
+TEST(AttributeLabelTest, SplitsWordsAndKeepsWhatIsNoWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"PositionX", "Position X"},   {"FieldOfView", "Field Of View"}, {"FlipXAxis", "Flip X Axis"},
+        {"DielectricIOR", "Dielectric IOR"}, {"SDF Noise", "SDF  Noise"}, {"Color2", "Color2"},
+        {"Size", "Size"},              {"", ""},                          {"2", "2"},
+    };
+    for (const auto& [name, label] : cases) {
+        EXPECT_EQ(AttributeLabel(name), label) << name;
+        EXPECT_EQ(CachedAttributeLabel(name), label) << name;
+    }
+}
+
+TEST_F(AttributeEditorTest, ShowsOneOpenSectionPerSelectedItemInSelectionOrder) {
+    NullItem* first = AddTestNull();
+    NullItem* second = AddTestNull();
+    NullItem* third = AddTestNull();
+    Registry::Selection.clear();
+    for (NullItem* item : {third, first, second}) Registry::Select(item->Id);
+    // A selected id without an item is skipped silently.
+    Registry::Selection.insert(0xDEADBEEFu);
+    ImGui::SetWindowSize(Editor, ImVec2{420.0f, 700.0f});
+    Frame();
+    std::vector<float> tops;
+    for (NullItem* item : {third, first, second}) {
+        const std::string header = fmt::format("{}##{:X}", item->Name, item->Id);
+        ImGuiWindow* window = FindWindow(Editor);
+        const std::optional<ImVec2> at = FindWidgetById(Editor, ImHashStr(header.c_str(), 0, window->ID), 60.0f);
+        ASSERT_TRUE(at) << header;
+        tops.push_back(at->y);
+        // Collapse it, so the next section's header comes into view.
+        Click(*at);
+    }
+    EXPECT_LT(tops[0], tops[1]);
+    EXPECT_LT(tops[1], tops[2]);
+}
+
+TEST_F(AttributeEditorTest, CheckboxTogglesWithOneUndoEntryAndADisabledRowTakesNoClick) {
+    NullItem* null = AddTestNull();
+    const std::size_t undo = UndoStack.size();
+    const std::optional<ImVec2> flag = FindCheckbox(WidgetId(null, FlagKey));
+    ASSERT_TRUE(flag);
+    Click(*flag);
+    EXPECT_TRUE(Value<Boolean>(null, FlagKey));
+    ASSERT_EQ(UndoStack.size(), undo + 1);
+    Undo();
+    EXPECT_FALSE(Value<Boolean>(null, FlagKey));
+
+    // Disabled: a click and a right click change nothing and open no popup.
+    const std::optional<ImVec2> locked = FindCheckbox(WidgetId(null, LockedKey));
+    ASSERT_TRUE(locked);
+    const std::size_t before = UndoStack.size();
+    Click(*locked);
+    EXPECT_FALSE(Value<Boolean>(null, LockedKey));
+    RightClick(*locked);
+    EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
+    EXPECT_EQ(UndoStack.size(), before);
+}
+
+TEST_F(AttributeEditorTest, TypedNumbersReadUnitsAndBoundsAndNeverNaN) {
+    NullItem* null = AddTestNull();
+    struct Case {
+        const AttributeKey* Key;
+        const char* Text;
+        float Expected;
+    };
+    const Case cases[] = {
+        {&LengthKey, "5 mm", 0.005f},   {&LengthKey, "2 km", 2000.0f}, {&LengthKey, "3", 3.0f},
+        {&RatioKey, "50", 0.5f},        {&PlainKey, "abc", 0.0f},      {&PlainKey, "nan", 0.0f},
+        {&PlainKey, "inf", 0.0f},       {&PlainKey, "1e40", 3.4028235e38f},
+        {&BoundedKey, "letters", 0.001f}, {&BoundedKey, "50", 10.0f},  {&BoundedKey, "-3", 0.001f},
+    };
+    for (const Case& c : cases) {
+        Enter(null, *c.Key, c.Text);
+        const float value = Value<Float>(null, *c.Key);
+        EXPECT_FALSE(std::isnan(value)) << c.Text;
+        EXPECT_FLOAT_EQ(value, c.Expected) << c.Key->Name << " \"" << c.Text << "\"";
+    }
+    // Integers: bounds, truncation, and percent units.
+    Enter(null, CountKey, "42.9");
+    EXPECT_EQ(Value<Integer>(null, CountKey), 42);
+    Enter(null, CountKey, "1000");
+    EXPECT_EQ(Value<Integer>(null, CountKey), 100);
+    Enter(null, CountKey, "-1e40");
+    EXPECT_EQ(Value<Integer>(null, CountKey), -1) << "an integer is read up to the first non-digit";
+    Enter(null, CountKey, "-99999999999");
+    EXPECT_EQ(Value<Integer>(null, CountKey), -5);
+    Enter(null, CountKey, "nan");
+    EXPECT_EQ(Value<Integer>(null, CountKey), 0);
+    Enter(null, PercentCountKey, "150");
+    EXPECT_EQ(Value<Integer>(null, PercentCountKey), 1);
+}
+
+TEST_F(AttributeEditorTest, ACommitRecordsOneUndoEntryAndTabCommitsToo) {
+    NullItem* null = AddTestNull();
+    const std::size_t undo = UndoStack.size();
+    Enter(null, PlainKey, "7");
+    EXPECT_FLOAT_EQ(Value<Float>(null, PlainKey), 7.0f);
+    ASSERT_EQ(UndoStack.size(), undo + 1);
+    Undo();
+    EXPECT_FLOAT_EQ(Value<Float>(null, PlainKey), 2.0f);
+
+    const std::optional<ImVec2> at = Find(WidgetId(null, PlainKey));
+    ASSERT_TRUE(at);
+    Click(*at);
+    Type("9");
+    PressKey(Qt::Key_Tab);
+    EXPECT_FLOAT_EQ(Value<Float>(null, PlainKey), 9.0f);
+}
+
+TEST_F(AttributeEditorTest, DraggingAFloatHandleStepsByPixelsWithOneUndoEntry) {
+    NullItem* null = AddTestNull();
+    ImGuiWindow* window = FindWindow(Editor);
+    const std::string handle = "Drag Control" + WidgetId(null, PlainKey);
+    const std::optional<ImVec2> field = Find(WidgetId(null, PlainKey));
+    ASSERT_TRUE(field);
+    const std::optional<ImVec2> at = FindWidgetInRow(Editor, ImHashStr(handle.c_str(), 0, window->ID), field->y - window->Pos.y);
+    ASSERT_TRUE(at);
+    const std::size_t undo = UndoStack.size();
+    Press(*at);
+    // Past ImGui's drag threshold first, then 10 pixels more.
+    DragTo(ImVec2{at->x + 20.0f, at->y});
+    const float afterThreshold = Value<Float>(null, PlainKey);
+    DragTo(ImVec2{at->x + 30.0f, at->y});
+    EXPECT_NEAR(Value<Float>(null, PlainKey) - afterThreshold, 0.01f, 1e-5f);
+    Release(ImVec2{at->x + 30.0f, at->y});
+    EXPECT_EQ(UndoStack.size(), undo + 1) << "one entry per drag";
+    EXPECT_GT(Value<Float>(null, PlainKey), 2.0f);
+}
+
+TEST_F(AttributeEditorTest, KeyToggleAddsAndRemovesTheTrack) {
+    NullItem* null = AddTestNull();
+    ImGuiWindow* window = FindWindow(Editor);
+    const std::string toggle = "Animable" + WidgetId(null, PlainKey);
+    const std::optional<ImVec2> field = Find(WidgetId(null, PlainKey));
+    ASSERT_TRUE(field);
+    const std::optional<ImVec2> at = FindWidgetInRow(Editor, ImHashStr(toggle.c_str(), 0, window->ID), field->y - window->Pos.y);
+    ASSERT_TRUE(at);
+    const TrackKey key = TrackKeyOf(null->Attributes().Get(PlainKey));
+    Click(*at);
+    ASSERT_TRUE(FindAnimationTrack(key));
+    EXPECT_FALSE(HasKeyframeAtCurrentFrame(key)) << "a new track has no key";
+
+    // With AutoKey on, an edit keys the animated attribute at the current frame.
+    AutoKey = true;
+    Enter(null, PlainKey, "4");
+    EXPECT_TRUE(HasKeyframeAtCurrentFrame(key));
+
+    Click(*at);
+    EXPECT_FALSE(FindAnimationTrack(key));
+}
+
+TEST_F(AttributeEditorTest, ResetFromThePopupRestoresTheDefaultWithUndo) {
+    NullItem* null = AddTestNull();
+    Enter(null, PlainKey, "7");
+    const std::optional<ImVec2> at = Find(WidgetId(null, PlainKey));
+    ASSERT_TRUE(at);
+    RightClick(*at);
+    const std::size_t undo = UndoStack.size();
+    ImGuiWindow* popup = nullptr;
+    for (ImGuiWindow* w : Context().Windows)
+        if (w->Active && (w->Flags & ImGuiWindowFlags_Popup)) popup = w;
+    ASSERT_TRUE(popup);
+    const ImGuiID reset = ImHashStr("Reset", 0, popup->ID);
+    std::optional<ImVec2> entry;
+    for (float y = popup->Pos.y + 2.0f; y < popup->Pos.y + popup->Size.y && !entry; y += 3.0f) {
+        MoveMouse(ImVec2{popup->Pos.x + 20.0f, y});
+        Frame();
+        if (Context().HoveredId == reset) entry = ImVec2{popup->Pos.x + 20.0f, y};
+    }
+    ASSERT_TRUE(entry);
+    Click(*entry);
+    EXPECT_FLOAT_EQ(Value<Float>(null, PlainKey), 2.0f);
+    EXPECT_EQ(UndoStack.size(), undo + 1);
+}
+
+TEST_F(AttributeEditorTest, ResetOfAnOwnedPerVertexPropertyKeepsItsElementCount) {
+    NullItem* null = AddTestNull();
+    constexpr AttributeKey MorphKey{"Morph"};
+    Attribute& morph = null->Attributes().Add(MorphKey, Attribute(MeshProperty3{}));
+    morph.Value = AttributeValue{MeshProperty3{5}};
+    morph.Get<MeshProperty3>()[2] = Vector3{1.0f, 2.0f, 3.0f};
+    AttributeRow::Reset(morph);
+    ASSERT_EQ(morph.Get<MeshProperty3>().Size(), 5u);
+    EXPECT_EQ(morph.Get<MeshProperty3>()[2], Vector3{0.0f});
+    Frame();
+}
+
+}  // namespace
+}  // namespace Plastivox::PanelTesting
