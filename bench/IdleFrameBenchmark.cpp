@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "App.h"
+#include "BenchApplication.h"
 #include "AppWindow.h"
 #include "Items/NullItem.h"
 #include "Items/Registry.h"
@@ -14,20 +15,8 @@
 namespace Plastivox {
 namespace {
 
-// One application object for every run of the benchmark (Qt allows one at a time).
-App& Application() {
-    static int argc = 1;
-    static char name[] = "plastivox-bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<App> application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<App>(argc, argv);
-    }();
-    return *application;
-}
-
 void BM_IdleFrame(benchmark::State& state) {
-    Application();
+    BenchApplication();
     AppWindow window;
     window.SetDataDirectory(PLASTIVOX_RUN_DIR "/");
     window.resize(1280, 720);

@@ -253,6 +253,38 @@ TEST_F(AttributeEditorTest, DraggingAFloatHandleStepsByPixelsWithOneUndoEntry) {
     EXPECT_GT(Value<Float>(null, PlainKey), 2.0f);
 }
 
+TEST_F(AttributeEditorTest, DraggingAnIntegerHandleKeepsTheRemainderAndAnyReleaseEndsTheDrag) {
+    NullItem* null = AddTestNull();
+    ImGuiWindow* window = FindWindow(Editor);
+    const std::string handle = "Drag Control" + WidgetId(null, CountKey);
+    const std::optional<ImVec2> field = Find(WidgetId(null, CountKey));
+    ASSERT_TRUE(field);
+    const std::optional<ImVec2> at = FindWidgetInRow(Editor, ImHashStr(handle.c_str(), 0, window->ID), field->y - window->Pos.y);
+    ASSERT_TRUE(at);
+    Press(*at);
+    DragTo(ImVec2{at->x + 20.0f, at->y});
+    const int afterThreshold = Value<Integer>(null, CountKey);
+    DragTo(ImVec2{at->x + 45.0f, at->y});
+    EXPECT_EQ(Value<Integer>(null, CountKey) - afterThreshold, 2) << "25 pixels at 10 per step";
+    DragTo(ImVec2{at->x + 50.0f, at->y});
+    EXPECT_EQ(Value<Integer>(null, CountKey) - afterThreshold, 3) << "the 5 pixels kept make the next step";
+
+    // Released while the section is collapsed: the row never sees the release, the drag still ends.
+    const std::string header = fmt::format("{}##{:X}", null->Name, null->Id);
+    window->StateStorage.SetInt(ImHashStr(header.c_str(), 0, window->ID), 0);
+    Frame();
+    Release(ImVec2{at->x + 50.0f, at->y});
+    window->StateStorage.SetInt(ImHashStr(header.c_str(), 0, window->ID), 1);
+    Frame();
+    const int released = Value<Integer>(null, CountKey);
+    // A later drag that starts elsewhere (not on a handle) moves nothing.
+    Press(ImVec2{window->Pos.x + 20.0f, window->Pos.y + window->Size.y - 10.0f});
+    DragTo(ImVec2{window->Pos.x + 120.0f, window->Pos.y + window->Size.y - 10.0f});
+    DragTo(ImVec2{window->Pos.x + 220.0f, window->Pos.y + window->Size.y - 10.0f});
+    Release(ImVec2{window->Pos.x + 220.0f, window->Pos.y + window->Size.y - 10.0f});
+    EXPECT_EQ(Value<Integer>(null, CountKey), released);
+}
+
 TEST_F(AttributeEditorTest, KeyToggleAddsAndRemovesTheTrack) {
     NullItem* null = AddTestNull();
     ImGuiWindow* window = FindWindow(Editor);
