@@ -50,11 +50,17 @@ void AnimationPlayerThread::mRun() {
     int fps = 0;
     Clock::time_point startTime;
     std::unique_lock lock{mMutex};
+    std::uint64_t lastSeen = mWakeCount;
     while (!mStopRequested) {
         // Whatever was computed before this point has been written: tell a waiting Wake.
         const std::uint64_t seen = mWakeCount;
         mPassCount = seen;
         mPassCondition.notify_all();
+        // Every wake comes with a change of Playing (a toggle, a pause). A stop and a new start
+        // may both have come in before this pass reads Playing, so any wake counts as a fresh
+        // start: the frame, the rate and the timer are taken again.
+        if (seen != lastSeen) wasPlaying = false;
+        lastSeen = seen;
         lock.unlock();
 
         const Clock::time_point now = Clock::now();

@@ -32,10 +32,10 @@ public:
     void Stop();
     bool IsRunning();
 
-    // Wakes the thread so that it reads Playing and the other values afresh. With waitForPass,
-    // returns only once the thread has begun a new pass after this call, so that no frame
-    // computed before it is still being written (a stop or a pause then holds the frame). Returns
-    // at once when the thread does not run.
+    // Called after every change of Playing: the thread's next pass starts playback afresh (the
+    // frame reached, the rate, a new timer) or stops it. With waitForPass, returns only once that
+    // pass has begun, so that no frame computed before the call is still being written (a stop
+    // or a pause then holds the frame). Returns at once when the thread does not run.
     void Wake(bool waitForPass);
 
 private:

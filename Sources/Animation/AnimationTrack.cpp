@@ -1,6 +1,9 @@
 #include "Animation/AnimationTrack.h"
 
+#include <cstdio>
 #include <variant>
+
+#include <fmt/format.h>
 
 namespace Plastivox {
 
@@ -17,6 +20,13 @@ void CreateAnimationTrack(Attribute& record) {
         },
         record.Value.Variant());
     if (track) AnimationTracks.emplace(key, std::move(track));
+}
+
+void ReportMeshKeyCountMismatch(const std::string& track, std::size_t keyCount, std::size_t attributeCount) {
+    fmt::print(stderr,
+               "The animation track of \"{}\" skips its keys of {} elements: the attribute has {} (the mesh changed "
+               "since they were made)\n",
+               track, keyCount, attributeCount);
 }
 
 void RemoveAnimationTrack(const TrackKey& key) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <span>
 #include <type_traits>
@@ -35,6 +36,7 @@ public:
     PropertyArray() = default;
     // size elements, not initialised.
     PropertyArray(NoInitTag, std::size_t size) : mSize{size} {
+        if (size > SIZE_MAX / sizeof(T)) throw std::bad_alloc{};  // the byte size would wrap
         if (size) mData = static_cast<T*>(PropertyArrayPool::Acquire(size * sizeof(T)));
     }
     // size elements, value-initialised.
