@@ -15,6 +15,7 @@
 #include <imgui.h>
 #include <openvdb/openvdb.h>
 
+#include "Animation/AnimationEditor.h"
 #include "Animation/AnimationPlayerController.h"
 #include "Animation/ApplyAnimationFrame.h"
 #include "Core/GLContext.h"
@@ -284,6 +285,7 @@ bool AppWindow::mInitializeResources() {
     MainViewportRegion = mViewportRegion;
     // The outliner keeps ids of the old scene (anchor, rename): a new scene gets a new one.
     mItemList = std::make_unique<ItemList>();
+    mAnimationEditor = std::make_unique<AnimationEditor>();
     // First run: the five tools; later runs: the active tool reconnected to the new region, and
     // every tool told of the new scene (falling back to the default tool).
     SetUpTools();

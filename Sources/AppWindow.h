@@ -24,6 +24,7 @@ struct ImGuiStyle;
 namespace Plastivox {
 
 class ItemList;
+class AnimationEditor;
 class Scene;
 class TabletSupport;
 class Viewport;
@@ -130,6 +131,8 @@ private:
     Viewport* mViewport = nullptr;
     ViewportRegion* mViewportRegion = nullptr;
     std::unique_ptr<ItemList> mItemList;
+    // The dope sheet of the current scene; a new one (selections and drags empty) per scene.
+    std::unique_ptr<AnimationEditor> mAnimationEditor;
     bool mTextInputActive = false;
     std::vector<StarterObject> mStarterObjects;
 

@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <imgui.h>
 
+#include "Animation/AnimationEditor.h"
 #include "Animation/ApplyAnimationFrame.h"
 #include "Core/GLContext.h"
 #include "InputState.h"
@@ -170,7 +171,9 @@ void AppWindow::mDrawAnimationEditor() {
     const float width = std::max(640.0f, display.x - 680.0f);
     PlaceFirst(340.0f, display.y - height - 8.0f, width, height);
     ImGui::SetNextWindowSizeConstraints(ImVec2{640.0f, 320.0f}, ImVec2{FLT_MAX, FLT_MAX});
-    ImGui::Begin("Animation Editor", nullptr, ImGuiWindowFlags_MenuBar);
+    const ImGuiID id = ImGui::GetID("Animation Editor");
+    if (ImGui::Begin("Animation Editor", nullptr, ImGuiWindowFlags_MenuBar) && mAnimationEditor)
+        mAnimationEditor->Draw(id, ImVec2{0.0f, 0.0f});
     ImGui::End();
 }
 

@@ -5,8 +5,12 @@
 
 namespace Plastivox {
 
+namespace {
+std::uint64_t gNextTrackSerial = 1;
+}  // namespace
+
 AbstractAnimationTrack::AbstractAnimationTrack(Attribute& attribute)
-    : mName{attribute.Name}, mAttribute{&attribute}, mKey{attribute.Owner ? *attribute.Owner : 0, attribute.Id} {}
+    : Serial{gNextTrackSerial++}, mName{attribute.Name}, mAttribute{&attribute}, mKey{attribute.Owner ? *attribute.Owner : 0, attribute.Id} {}
 
 Attribute* AbstractAnimationTrack::GetAttribute() {
     if (Attribute* record = mAttribute.Get()) return record;

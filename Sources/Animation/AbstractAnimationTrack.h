@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +38,10 @@ public:
     // The attribute, re-bound by the key when its record was re-created; null when it is gone.
     Attribute* GetAttribute();
     const TrackKey& Key() const { return mKey; }
+
+    // Unique for the run: an editor's drag tells a track that vanished from a new one made under
+    // the same key (perhaps at the same address).
+    const std::uint64_t Serial;
 
     std::string mName;         // the attribute's name when the track was made
     AttributeHandle mAttribute;
