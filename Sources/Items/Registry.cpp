@@ -16,6 +16,7 @@ namespace Plastivox {
 // --- Items ------------------------------------------------------------------------------------
 
 const std::uint64_t& Registry::AddItem(SceneItem* item, bool keepName) {
+    ++HierarchyVersion;
     PLASTIVOX_ASSERT(item, "Registry::AddItem(): no item");
     // Names are stored on one line of a scene file; whatever enters here is made fit for it.
     CleanSceneText(item->Name);
@@ -132,6 +133,7 @@ void Registry::SelectHierarchy(const std::uint64_t& id) {
 }
 
 void Registry::ExpandHierarchy(const std::uint64_t& id) {
+    ++HierarchyVersion;
     SceneItem* item = FindSceneItem(id);
     if (!item) return;
     Expanded.insert(id);
@@ -142,6 +144,7 @@ void Registry::ExpandHierarchy(const std::uint64_t& id) {
 }
 
 void Registry::CollapseHierarchy(const std::uint64_t& id) {
+    ++HierarchyVersion;
     SceneItem* item = FindSceneItem(id);
     if (!item) return;
     Expanded.erase(id);
@@ -176,11 +179,15 @@ void Registry::ToggleLocked(const std::uint64_t& id) {
     SceneChanged = true;
 }
 
-void Registry::ToggleExpanded(const std::uint64_t& id) { Toggle(Expanded, id); }
+void Registry::ToggleExpanded(const std::uint64_t& id) {
+    ++HierarchyVersion;
+    Toggle(Expanded, id);
+}
 
 // --- Hierarchy and lifetime -------------------------------------------------------------------
 
 bool Registry::Reparent(SceneItem* item, AbstractItem* newParent) {
+    ++HierarchyVersion;
     if (!item || !newParent) return false;
     // Under itself or one of its descendants the move cannot happen: refuse before the item is
     // asked, so that it notes no side effects of a move that does not take place.
@@ -196,6 +203,7 @@ bool Registry::Reparent(SceneItem* item, AbstractItem* newParent) {
 }
 
 void Registry::DeleteItems() {
+    ++HierarchyVersion;
     const std::vector<std::uint64_t> pending(PendingDelete.begin(), PendingDelete.end());
     // Ids of every item unregistered below (children that go with their parent included): their
     // tracks would point at freed records.
@@ -239,6 +247,7 @@ void Registry::DeleteItems() {
 Scene* Registry::NewScene(std::string name) { return NewScene(new Scene(std::move(name))); }
 
 Scene* Registry::NewScene(Scene* root) {
+    ++HierarchyVersion;
     PLASTIVOX_ASSERT(root, "Registry::NewScene(): no root");
     for (const auto& [id, item] : Items) PendingDelete.insert(id);
     DeleteItems();
@@ -262,6 +271,7 @@ Scene* Registry::NewScene(Scene* root) {
 }
 
 void Registry::mUnregister(SceneItem* item) {
+    ++HierarchyVersion;
     const std::uint64_t id = item->Id;
     Expanded.erase(id);
     mForget(item);

@@ -54,6 +54,11 @@ public:
     // several items). Handles of records that no longer exist are ignored and swept away.
     static inline std::unordered_map<std::uint64_t, std::vector<AttributeHandle>> References;
     static inline Scene* SceneRoot = nullptr;
+    // Raised by every registry operation that can change which items the outliner lists or in
+    // what order (adding, deleting, re-parenting, expanding, a new scene); panels that keep a
+    // flattened copy of the hierarchy rebuild it when this moves. Code that reorders children or
+    // edits Expanded directly raises it too.
+    static inline std::uint64_t HierarchyVersion = 0;
 
     // --- Items --------------------------------------------------------------------------------
     // Registers a constructed item (unique name unless keepName), queues it and makes it the only

@@ -75,6 +75,22 @@ std::string Suffix() { return Registry::Selection.size() > 1 ? "s" : ""; }
 
 ItemList::ItemList() : mStyle{&ImGui::GetStyle()}, mStyleCopy{ImGui::GetStyle()} {}
 
+bool ItemList::mRowsNeedRebuild() const {
+    return mRowsVersion != Registry::HierarchyVersion || mRowsItemCount != Registry::Items.size() ||
+           mRowsExpandedCount != Registry::Expanded.size();
+}
+
+void ItemList::mRebuildRows() {
+    mRows.clear();
+    Registry::ForEachItem([this](SceneItem* item, std::size_t& depth, bool&) {
+        mRows.push_back({item, item->Id, depth});
+        return Registry::Expanded.contains(item->Id);
+    });
+    mRowsVersion = Registry::HierarchyVersion;
+    mRowsItemCount = Registry::Items.size();
+    mRowsExpandedCount = Registry::Expanded.size();
+}
+
 void ItemList::operator()(const unsigned& id, const ImVec2& size) {
     const float frame = ImGui::GetFrameHeight();
     mIconSize = ImVec2{frame, frame};
@@ -84,17 +100,20 @@ void ItemList::operator()(const unsigned& id, const ImVec2& size) {
         mRowSize = ImVec2{ImGui::GetContentRegionMax().x + ImGui::GetScrollX(), frame};
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2{0.0f, 0.0f});
 
-        // Rows are exactly one frame height apart, so only those in sight need drawing.
-        mRows.clear();
-        Registry::ForEachItem([this](SceneItem* item, std::size_t& depth, bool&) {
-            mRows.push_back({item, depth});
-            return Registry::Expanded.contains(item->Id);
-        });
+        // Rows are exactly one frame height apart, so only those in sight need drawing, and the
+        // flattened hierarchy is rebuilt only when it may have changed: a frame costs what the
+        // visible rows cost, not what the scene holds.
+        if (mRowsNeedRebuild()) mRebuildRows();
         ImGuiListClipper clipper;
         clipper.Begin(int(mRows.size()), frame);
         while (clipper.Step()) {
             for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
                 const Row& row = mRows[std::size_t(i)];
+                // A row whose item went by a path the version does not see: start over next frame.
+                if (Registry::Find(row.Id) != row.Item) {
+                    mRowsVersion = ~std::uint64_t{0};
+                    continue;
+                }
                 const float indent = float(row.Depth) * mIconSize.x;
                 ImGui::Indent(indent);
                 // The first row has the light shade; shades alternate by position in the list.
@@ -403,6 +422,7 @@ void ItemList::mDrawRowDropTarget(SceneItem& item, const ImVec2& rowMin) {
         }
         if (payload->Delivery) {
             Registry::Expanded.insert(item.Id);
+            ++Registry::HierarchyVersion;
             for (SceneItem* dropped : mDroppedItems(*payload)) Registry::Reparent(dropped, &item);
             mDropPayload = nullptr;
         }
@@ -436,6 +456,7 @@ void ItemList::mDrawEdgeDropTargets(SceneItem& item, const ImVec2& rowStart) {
                     if (!Registry::Reparent(moved, parent) || moved->GetParent() != parent) continue;
                     // Each moved item becomes the row's next sibling in turn, so they end in order.
                     parent->MoveChildBefore(moved, lower ? item.GetNextSibling() : &item);
+                    ++Registry::HierarchyVersion;
                 }
                 mDropPayload = nullptr;
             }

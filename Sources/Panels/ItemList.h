@@ -32,8 +32,12 @@ public:
 private:
     struct Row {
         SceneItem* Item;
+        std::uint64_t Id;
         std::size_t Depth;
     };
+
+    bool mRowsNeedRebuild() const;
+    void mRebuildRows();
 
     void mDrawListItem(SceneItem& item, bool oddRow);
     void mDrawExpandControl(const AbstractItem& item);
@@ -69,6 +73,9 @@ private:
     std::unordered_set<ImGuiID> mHoveredIconButtons;
     // The rows of the expanded hierarchy, rebuilt every frame; only the visible ones are drawn.
     std::vector<Row> mRows;
+    std::uint64_t mRowsVersion = ~std::uint64_t{0};
+    std::size_t mRowsItemCount = 0;
+    std::size_t mRowsExpandedCount = 0;
 };
 
 }  // namespace Plastivox

@@ -1,0 +1,74 @@
+// OutlinerBenchmark.cpp: one headless ImGui frame of the outliner alone, over scenes of growing
+// size, in a window about 40 rows high.
+#include <memory>
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include "App.h"
+#include "BenchApplication.h"
+#include "AppWindow.h"
+#include "Items/NullItem.h"
+#include "Items/Registry.h"
+#include "Items/Scene.h"
+#include "Panels/ItemList.h"
+
+namespace Plastivox {
+namespace {
+
+// Items in groups of ten nulls under a parent null, every parent expanded; `selected` of them
+// selected.
+void FillScene(int count, int selected) {
+    NullItem* parent = nullptr;
+    for (int i = 0; i < count; ++i) {
+        auto* null = new NullItem(Registry::SceneRoot, "Null", Color4{1.0f}, Color4{1.0f});
+        Registry::AddItem(null, false);
+        if (i % 10 == 0) {
+            parent = null;
+            Registry::Expanded.insert(parent->Id);
+        } else {
+            Registry::Reparent(null, parent);
+        }
+    }
+    Registry::Selection.clear();
+    int picked = 0;
+    for (const auto& [id, item] : Registry::Items) {
+        if (picked++ >= selected) break;
+        Registry::Selection.insert(id);
+    }
+    Registry::ProcessChanges();
+    SceneChanged = false;
+}
+
+void BM_OutlinerFrame(benchmark::State& state) {
+    BenchApplication();
+    AppWindow window;
+    window.SetDataDirectory(PLASTIVOX_RUN_DIR "/");
+    window.resize(1280, 720);
+    if (!window.InitializeHeadless() || !window.Outliner()) {
+        state.SkipWithError("the window did not start (data folder missing?)");
+        return;
+    }
+    FillScene(int(state.range(0)), int(state.range(1)));
+    ImGui::SetCurrentContext(window.Integration().Context());
+    ImGuiIO& io = ImGui::GetIO();
+    const float rowHeight = ImGui::GetFrameHeight();
+    const auto frame = [&] {
+        io.DeltaTime = 1.0f / 60.0f;
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2{8.0f, 40.0f});
+        ImGui::SetNextWindowSize(ImVec2{320.0f, rowHeight * 40.0f});
+        const ImGuiID id = ImGui::GetID("Outliner");
+        if (ImGui::Begin("Outliner")) (*window.Outliner())(id, ImVec2{0.0f, 0.0f});
+        ImGui::End();
+        ImGui::EndFrame();
+    };
+    for (int warm = 0; warm < 3; ++warm) frame();
+    for (auto _ : state) frame();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OutlinerFrame)->ArgNames({"items", "selected"})->Args({100, 10})->Args({10'000, 100})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace Plastivox
