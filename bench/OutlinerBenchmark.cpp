@@ -53,6 +53,10 @@ void BM_OutlinerFrame(benchmark::State& state) {
     FillScene(int(state.range(0)), int(state.range(1)));
     ImGui::SetCurrentContext(window.Integration().Context());
     ImGuiIO& io = ImGui::GetIO();
+    // Without a renderer nothing builds the atlas; the frame needs its glyph metrics.
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     const float rowHeight = ImGui::GetFrameHeight();
     const auto frame = [&] {
         io.DeltaTime = 1.0f / 60.0f;
