@@ -8,17 +8,19 @@ namespace Plastivox::Test {
 
 namespace {
 
-void CopyFolder(const QString& from, const QString& to) {
+void CopyFolder(const QString& from, const QString& to, const QStringList& filters = {}) {
     QDir().mkpath(to);
     const QDir source{from};
-    for (const QString& name : source.entryList(QDir::Files)) QFile::copy(from + "/" + name, to + "/" + name);
+    for (const QString& name : source.entryList(filters, QDir::Files)) QFile::copy(from + "/" + name, to + "/" + name);
 }
 
 }  // namespace
 
 ShellSandbox::ShellSandbox() {
     CopyFolder(PLASTIVOX_RUN_DIR "/Fonts", mData.path() + "/Fonts");
-    CopyFolder(PLASTIVOX_RUN_DIR "/ContentObjects", mData.path() + "/ContentObjects");
+    // Start-up reads only the thumbnails; the starter meshes (some hundred megabytes) are read
+    // when the menu adds one.
+    CopyFolder(PLASTIVOX_RUN_DIR "/ContentObjects", mData.path() + "/ContentObjects", {"*.png"});
     CopyFolder(PLASTIVOX_RUN_DIR "/Textures", mData.path() + "/Textures");
     QFile::setPermissions(mRuntime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
