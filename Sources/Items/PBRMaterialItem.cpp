@@ -138,7 +138,7 @@ void PBRMaterialItem::DrawMesh(const Mesh& mesh, Viewport& viewport, const Matri
         environment->mEnvironmentMap.Bind(MeshShader::EnvironmentMapUnit);
         environment->mIrradianceMap.Bind(MeshShader::IrradianceMapUnit);
         environment->mPrefilterMap.Bind(MeshShader::PrefilterMapUnit);
-        environment->mBrdfLut.Bind(MeshShader::BrdfLutUnit);
+        environment->BrdfLut().Bind(MeshShader::BrdfLutUnit);
     } else {
         shader.SetUniform(MeshShader::HasEnvironmentLocation, false);
     }

@@ -11,6 +11,7 @@
 
 #include "ColorReference.h"
 #include "Core/CubeMapTexture.h"
+#include "Items/BakeQuality.h"
 #include "Items/EnvironmentItem.h"
 #include "Items/ImageItem.h"
 #include "Items/NullItem.h"
@@ -191,6 +192,10 @@ protected:
         if (HasFatalFailure()) return;
         Environment = new EnvironmentItem(Registry::SceneRoot, "Environment");
         Registry::AddItem(Environment, true);
+        // The item's own first bake (at a tiny quality) comes first, so the maps filled by hand
+        // below stay: nothing in these tests asks for another bake.
+        BakeQuality::Override(TinyBake());
+        Registry::ProcessChanges();
         Fill(Environment->mEnvironmentMap, [this](int face) { return Faces[std::size_t(face)]; });
         Fill(Environment->mIrradianceMap, [this](int) { return Radiance; });
         Fill(Environment->mPrefilterMap, [this](int) { return Radiance; });
@@ -198,6 +203,26 @@ protected:
         const std::array<Vector4, 4> lut{Vector4{A, B, 0, 1}, Vector4{A, B, 0, 1}, Vector4{A, B, 0, 1}, Vector4{A, B, 0, 1}};
         Environment->mBrdfLut.SetStorage(1, TextureFormat::RGBA16F, {2, 2})
             .SetSubImage(0, {0, 0}, {2, 2}, PixelFormat::RGBA, PixelType::Float, lut.data());
+    }
+
+    void TearDown() override {
+        BakeQuality::ResetOverride();
+        ViewportGLTest::TearDown();
+    }
+
+    static BakeQuality TinyBake() {
+        BakeQuality q;
+        q.EnvironmentSize = 4;
+        q.IrradianceSize = 2;
+        q.IrradianceSteps = 8;
+        q.IrradianceDimension = 4;
+        q.PrefilterSize = 2;
+        q.PrefilterLevels = 2;
+        q.PrefilterSamples = 2;
+        q.PrefilterResolution = 4;
+        q.BrdfSize = 2;
+        q.BrdfSamples = 2;
+        return q;
     }
 
     template <typename ColorOf>

@@ -1,0 +1,77 @@
+// The environment item seen through the real viewport: the default panorama behind the scene,
+// the flat colour, and the item's rotation, which turns the view without a bake.
+#include <gtest/gtest.h>
+
+#include "Items/BakeQuality.h"
+#include "Items/EnvironmentItem.h"
+#include "ViewportGLFixture.h"
+
+namespace Plastivox::ViewportGLTest {
+namespace {
+
+class EnvironmentBackdropGLTest : public ViewportGLTest {
+protected:
+    void SetUp() override {
+        ViewportGLTest::SetUp();
+        if (HasFatalFailure()) return;
+        BakeQuality q = BakeQuality::Low();
+        q.EnvironmentSize = 64;
+        q.IrradianceSize = 4;
+        q.IrradianceSteps = 16;
+        q.PrefilterSize = 8;
+        q.PrefilterLevels = 4;
+        q.PrefilterSamples = 4;
+        q.BrdfSize = 8;
+        q.BrdfSamples = 8;
+        BakeQuality::Override(q);
+        Environment = new EnvironmentItem(Registry::SceneRoot, "Environment");
+        Registry::AddItem(Environment, false);
+    }
+    void TearDown() override {
+        BakeQuality::ResetOverride();
+        ViewportGLTest::TearDown();
+    }
+
+    // The camera turned by pitch degrees (90 looks straight up), one frame drawn, the centre read.
+    Vector3 CentreLookingAt(float pitch) {
+        Camera->Attributes().Get(SceneItem::RotationPKey).Set<Float>(pitch);
+        Registry::ProcessChanges();
+        View->Draw();
+        const Image<Vector4> image = ReadRGBA(View->mOutputTexture);
+        return Vector3{image.At(Size / 2, Size / 2)};
+    }
+
+    EnvironmentItem* Environment = nullptr;
+};
+
+TEST_F(EnvironmentBackdropGLTest, DefaultPanoramaShowsSkyAboveAndGroundBelow) {
+    // The brightest sky row (252/255) after the tone curve and gamma, and the ground row.
+    const Vector3 up = CentreLookingAt(90.0f);
+    EXPECT_NEAR(up.x, 0.805f, 0.01f);
+    EXPECT_NEAR(up.y, 0.805f, 0.01f);
+    EXPECT_NEAR(up.z, 0.805f, 0.01f);
+    const Vector3 down = CentreLookingAt(-90.0f);
+    EXPECT_NEAR(down.x, 0.391f, 0.01f);
+    EXPECT_NEAR(down.y, 0.411f, 0.01f);
+    EXPECT_NEAR(down.z, 0.446f, 0.01f);
+}
+
+TEST_F(EnvironmentBackdropGLTest, WithoutTheEnvironmentTheBackdropIsTheColour) {
+    Environment->Attributes().Get(EnvironmentItem::UseEnvironmentKey).Set<Boolean>(false);
+    const Vector3 shown = CentreLookingAt(90.0f);
+    EXPECT_NEAR(shown.x, 0.768f, 0.01f);
+    EXPECT_NEAR(shown.z, 0.768f, 0.01f);
+}
+
+TEST_F(EnvironmentBackdropGLTest, RotationTurnsTheEnvironmentWithoutABake) {
+    CentreLookingAt(90.0f);
+    const std::size_t bakes = Environment->BakeCount();
+    Environment->Attributes().Get(SceneItem::RotationPKey).Set<Float>(180.0f);
+    const Vector3 up = CentreLookingAt(90.0f);
+    EXPECT_NEAR(up.x, 0.391f, 0.02f);
+    EXPECT_NEAR(up.z, 0.446f, 0.02f);
+    EXPECT_EQ(Environment->BakeCount(), bakes);
+}
+
+}  // namespace
+}  // namespace Plastivox::ViewportGLTest
