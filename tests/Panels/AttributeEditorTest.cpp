@@ -1,4 +1,5 @@
 // Tests of the attribute editor, driven through the window with synthetic mouse and key input.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -283,6 +284,58 @@ TEST_F(AttributeEditorTest, DraggingAnIntegerHandleKeepsTheRemainderAndAnyReleas
     DragTo(ImVec2{window->Pos.x + 220.0f, window->Pos.y + window->Size.y - 10.0f});
     Release(ImVec2{window->Pos.x + 220.0f, window->Pos.y + window->Size.y - 10.0f});
     EXPECT_EQ(Value<Integer>(null, CountKey), released);
+}
+
+TEST_F(AttributeEditorTest, AKindIconDroppedOnAnItemReferenceBindsOnlyThisRecord) {
+    constexpr AttributeKey LinkKey{"PointsAt"};
+    auto* target = new NullItem(Registry::SceneRoot, "Target", Color4{1.0f}, Color4{1.0f});
+    Registry::AddItem(target, true);
+    auto* other = new NullItem(Registry::SceneRoot, "Other", Color4{1.0f}, Color4{1.0f});
+    Attribute& otherLink = other->Attributes().Add(LinkKey, Attribute(ItemId{target->Id}));
+    Registry::AddItem(other, true);
+    Registry::AddReference(target->Id, &otherLink);
+    NullItem* null = AddTestNull();
+    Attribute& link = null->Attributes().Add(LinkKey, Attribute(ItemId{0}));
+    ImGui::SetWindowSize("Outliner", ImVec2{400.0f, 600.0f});
+    ImGui::SetWindowPos("Outliner", ImVec2{8.0f, 40.0f});
+    // Out of the way of the toolbox and the playback panel, on top of the viewport.
+    ImGui::SetWindowPos(Editor, ImVec2{850.0f, 200.0f});
+    ImGui::SetWindowSize(Editor, ImVec2{420.0f, 400.0f});
+    ImGui::SetWindowFocus(Editor);
+    Frame(2);
+
+    const std::optional<ImVec2> field = Find(WidgetId(null, LinkKey));
+    ASSERT_TRUE(field);
+
+    ImGuiWindow* outliner = FindWindow("Outliner");
+    ASSERT_TRUE(outliner);
+    const std::string child = fmt::format("Outliner/{:08X}", ImHashStr("Outliner", 0, 0));
+    ImGuiWindow* list = nullptr;
+    for (ImGuiWindow* window : Context().Windows)
+        if (window->ParentWindow == outliner && (window->Flags & ImGuiWindowFlags_ChildWindow)) list = window;
+    ASSERT_TRUE(list) << child;
+    MoveMouse(ImVec2{list->Pos.x + list->Size.x * 0.5f, list->Pos.y + 4.0f});
+    Frame(2);
+    const std::optional<ImVec2> row = FindWidgetById(list->Name, ImHashStr(fmt::format("Item##{:X}", target->Id).c_str(), 0, list->ID));
+    ASSERT_TRUE(row);
+    const std::optional<ImVec2> icon =
+        FindWidgetInRow(list->Name, ImHashStr(fmt::format("ItemIcon##{:X}", target->Id).c_str(), 0, list->ID), row->y - list->Pos.y);
+    ASSERT_TRUE(icon);
+
+    const std::size_t undo = UndoStack.size();
+    Press(*icon);
+    for (int step = 1; step <= 8; ++step) {
+        const float t = step / 8.0f;
+        DragTo(ImVec2{icon->x + (field->x - icon->x) * t, icon->y + (field->y - icon->y) * t});
+    }
+    Frame(2);
+    Release(*field);
+    Frame();
+    EXPECT_EQ(link.Get<ItemId>(), target->Id);
+    EXPECT_EQ(UndoStack.size(), undo + 1);
+    const std::vector<Attribute*> referrers = Registry::GetReferrers(target->Id);
+    EXPECT_NE(std::find(referrers.begin(), referrers.end(), &link), referrers.end());
+    EXPECT_NE(std::find(referrers.begin(), referrers.end(), &otherLink), referrers.end()) << "other bindings stay";
 }
 
 TEST_F(AttributeEditorTest, KeyToggleAddsAndRemovesTheTrack) {
