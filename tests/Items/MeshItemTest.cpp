@@ -1,6 +1,7 @@
 #include "Items/MeshItem.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include "Animation/AnimationPlayerController.h"
 #include "Effects/BendEffect.h"
 #include "Effects/DeformStack.h"
+#include "Geometry/MddReader.h"
+#include "Geometry/MeshKernel.h"
 #include "Geometry/MeshPasses.h"
 #include "Items/Registry.h"
 #include "Items/Scene.h"
@@ -183,6 +186,60 @@ TEST_F(MeshItemTest, FailedLoadIsReportedAndKeepsTheMesh) {
 
     Load(*mesh, "/Cube");
     EXPECT_EQ(mesh->LoadError(), "");
+}
+
+// A valid file can give exactly zero normals (opposite faces over the same vertices, a zero "vn"):
+// everything computed from them stays finite, before and after a deformation.
+TEST_F(MeshItemTest, ZeroNormalsStayFinite) {
+    MeshItem* mesh = AddMesh(Plastivox::Test::DataFile("ZeroNormalPillow.obj"));
+    ASSERT_EQ(mesh->LoadError(), "");
+    ASSERT_EQ(mesh->FaceCount(), 2u);
+    const auto finite = [](const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    const auto expectFinite = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const AttributeKey* key : {&MeshItem::DeformedVertexNormalsKey, &MeshItem::VertexNormalsKey,
+                                        &MeshItem::DeformedFaceNormalsKey, &MeshItem::FaceNormalsKey,
+                                        &MeshItem::DeformedVertexPositionsKey})
+            for (const Vector3& n : Property(*mesh, *key)) EXPECT_TRUE(finite(n)) << key->Name;
+        for (const MeshVertex& record : mesh->VertexData()) {
+            EXPECT_TRUE(finite(Vector3{record.Normal})) << "vertex record";
+            EXPECT_TRUE(finite(Vector3{record.Position})) << "vertex record";
+        }
+        for (const auto h : mesh->Kernel().halfedges()) EXPECT_TRUE(finite(mesh->Kernel().normal(h))) << "corner normal";
+        const Range3D box = mesh->GetBoundingBox();
+        EXPECT_TRUE(finite(box.Min) && finite(box.Max));
+        const auto hit = mesh->IntersectRay({{0.25f, 0.25f, 5.0f}, {0, 0, -1}});
+        ASSERT_TRUE(hit);
+        EXPECT_TRUE(finite(hit->Normal));
+        EXPECT_TRUE(finite(hit->Position));
+    };
+    for (const Vector3& n : Property(*mesh, MeshItem::DeformedVertexNormalsKey)) EXPECT_EQ(n, Vector3{0.0f});
+    expectFinite("loaded");
+
+    auto* stack = new DeformStack(Registry::SceneRoot, "Deform Stack");
+    Registry::AddItem(stack, false);
+    ASSERT_TRUE(Registry::Reparent(stack, mesh));
+    auto* bend = new BendEffect(Registry::SceneRoot, "Bend");
+    Registry::AddItem(bend, false);
+    ASSERT_TRUE(Registry::Reparent(bend, stack));
+    bend->Attributes().Get(BendEffect::BendAngleKey).Set<Float>(90.0f);
+    Registry::ProcessChanges();
+    EXPECT_NE(mesh->DeformedPositions()[1], Property(*mesh, MeshItem::VertexPositionsKey)[1]) << "bent";
+    expectFinite("bent");
+
+    const auto dir = Plastivox::Test::ScratchDirectory();
+    ASSERT_EQ(mesh->WriteObjToDisk((dir / "pillow.obj").string()), "");
+    EXPECT_EQ(ReadAll(dir / "pillow.obj").find("nan"), std::string::npos);
+    MeshKernel reread;
+    EXPECT_EQ(ReadMeshFile((dir / "pillow.obj").string(), reread), "");
+    ASSERT_EQ(mesh->WriteMddToDisk((dir / "pillow.mdd").string()), "");
+    MddReader cache{dir / "pillow.mdd", true};
+    ASSERT_TRUE(cache.IsOk()) << cache.Error();
+    std::vector<Vector3> block(cache.VertexCount());
+    while (cache.BlocksLeft() > 0) {
+        ASSERT_TRUE(cache.ReadBlock(block));
+        for (const Vector3& p : block) EXPECT_TRUE(finite(p));
+    }
 }
 
 TEST_F(MeshItemTest, ReloadRecreatesTheMeshProperties) {
