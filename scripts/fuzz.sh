@@ -3,6 +3,8 @@
 # build/fuzz and runs one target, or each in turn, for a number of seconds (default 60):
 #   scripts/fuzz.sh                 every target, 60 s each
 #   scripts/fuzz.sh scene 600       the scene reader for ten minutes
+# The reader targets' damaged sets are tests/Data/Fuzz/<target>/damaged with expected.txt;
+# `PLASTIVOX_FUZZ_VERBOSE=1 build/fuzz/fuzz/fuzz-<target> <file>` prints an input's outcome.
 # Each target starts from its seed corpus and keeps what it finds in build/fuzz/corpus/<target>;
 # inputs that break a promise (a crash, a sanitizer report, a hang, an allocation the input
 # forced) land in build/fuzz/findings/<target>/. Minimise one with
@@ -15,6 +17,14 @@ cd "$(dirname "$0")/.."
 # target   seed corpus                   what it feeds
 targets=(
   "scene   tests/Data/SceneFiles/corpus  the scene load from memory (reader only, no change processing)"
+  "obj     tests/Data/Fuzz/obj/seed       our OBJ reader, then triangulation, adjacency and normals"
+  "off     tests/Data/Fuzz/off/seed       ReadMeshFile on an .off file"
+  "om      tests/Data/Fuzz/om/seed        ReadMeshFile on an .om file"
+  "ply     tests/Data/Fuzz/ply/seed       ReadMeshFile on a .ply file"
+  "stl     tests/Data/Fuzz/stl/seed       ReadMeshFile on an .stl file"
+  "image   tests/Data/Fuzz/image/seed     DecodeImage (PNG, JPEG, BMP, TGA, HDR)"
+  "mdd     tests/Data/Fuzz/mdd/seed       MddReader, with and without a rest block"
+  "units   tests/Data/Fuzz/units/seed     Units::ParseFloat / ParseInteger"
 )
 
 names=()
@@ -54,8 +64,9 @@ for target in "${run[@]}"; do
   findings=build/fuzz/findings/$target
   mkdir -p "$corpus" "$findings"
   echo "== $target: ${seconds} s"
-  # 2 GB of memory, 30 s per input (the machine may be busy): more is a finding too.
+  # 2 GB of memory, 60 s per input: more is a finding too. The input time is generous because the
+  # shared machine has stalled every process for over half a minute at a time.
   build/fuzz/fuzz/fuzz-"$target" "$corpus" "$seed" \
-    -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=30 \
+    -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=60 \
     -artifact_prefix="$findings/" -print_final_stats=1
 done

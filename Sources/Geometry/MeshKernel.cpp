@@ -64,11 +64,13 @@ std::string ReadMeshFile(const std::string& path, MeshKernel& kernel) {
     std::string extension = file.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    std::string error;
-    if (extension == ".obj")
-        error = ObjReader::Read(path, kernel);
-    else
-        error = ReadMeshFileWithOpenMesh(path, kernel);
+    // OpenMesh's other readers are not offered: its OFF, OM and PLY readers were never reachable
+    // this way (its extension test opens a file named "dummy.<ext>"), and its STL reader takes
+    // any bit pattern as a coordinate, NaN included. The file dialogs offer OBJ only.
+    if (extension != ".obj")
+        return fmt::format("Cannot read mesh \"{}\": no reader handles the extension \"{}\"", path,
+                           file.extension().string());
+    std::string error = ObjReader::Read(path, kernel);
     if (!error.empty()) {
         // A reader that gave up part-way leaves a partial mesh behind; nobody should see it.
         kernel.clear();

@@ -80,11 +80,10 @@ void RequestMeshProperties(MeshKernel& kernel);
 void TriangulateKeepingCorners(MeshKernel& kernel);
 
 // Reads a mesh file into `kernel`: the kernel is cleared, the standard properties requested, and
-// the normals and per-face texture coordinates the file carries are read into them. OBJ files
-// (extension "obj", any case) go through ObjReader; other formats through OpenMesh's readers (see
-// RegisterMeshReaders). The path must name a regular file within ReadableFile's size limit.
-// Returns an empty string on success, otherwise a message that names the file; on failure the
-// kernel is left empty.
+// the normals and per-face texture coordinates the file carries are read into them. Only OBJ files
+// (extension "obj", any case) are read, by ObjReader; any other extension is refused. The path
+// must name a regular file within ReadableFile's size limit. Returns an empty string on success,
+// otherwise a message that names the file; on failure the kernel is left empty.
 std::string ReadMeshFile(const std::string& path, MeshKernel& kernel);
 
 // The same through OpenMesh's readers alone, OBJ included, with the read options VertexNormal,
@@ -93,8 +92,8 @@ std::string ReadMeshFile(const std::string& path, MeshKernel& kernel);
 // file.
 std::string ReadMeshFileWithOpenMesh(const std::string& path, MeshKernel& kernel);
 
-// Registers OpenMesh's OBJ, OFF, OM, PLY and STL readers with its IO manager. Safe to call more
-// than once; ReadMeshFile calls it too.
+// Registers OpenMesh's OBJ, OFF, OM, PLY and STL readers with its IO manager, for
+// ReadMeshFileWithOpenMesh. Safe to call more than once.
 void RegisterMeshReaders();
 
 // Fills an empty kernel from an indexed triangle mesh: one vertex per position, in order, and one

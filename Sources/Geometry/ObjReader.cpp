@@ -23,6 +23,9 @@ constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 constexpr std::size_t kMaxChunks = 4096;
 // OpenMesh's handles are ints.
 constexpr std::uint64_t kMaxElements = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+// Positions and normals beyond this would overflow the float range in the cross products and sums
+// of the normal passes; no real model comes near it.
+constexpr float kMaxCoordinate = 1e12f;
 
 enum class LineKind { Empty, Position, TexCoord, Normal, Face, Other };
 
@@ -115,7 +118,8 @@ public:
                 case LineKind::Empty: break;
                 case LineKind::Position: {
                     Vector3& v = mPositions[defined.Positions++];
-                    ok = mFloat(v.x) && mFloat(v.y) && mFloat(v.z);  // colours and weights after them are ignored
+                    // Colours and weights after the coordinates are ignored.
+                    ok = mCoordinate(v.x) && mCoordinate(v.y) && mCoordinate(v.z);
                     break;
                 }
                 case LineKind::TexCoord: {
@@ -126,7 +130,7 @@ public:
                 }
                 case LineKind::Normal: {
                     Vector3& n = mNormals[defined.Normals++];
-                    ok = mFloat(n.x) && mFloat(n.y) && mFloat(n.z);
+                    ok = mCoordinate(n.x) && mCoordinate(n.y) && mCoordinate(n.z);
                     break;
                 }
                 case LineKind::Face: ok = mFace(defined); break;
@@ -160,6 +164,14 @@ private:
             return mFail(fmt::format("the number {} is out of range", Quote(start, tokenEnd)));
         if (!std::isfinite(value)) return mFail(fmt::format("{} is not a finite number", Quote(start, tokenEnd)));
         mP = last;
+        return true;
+    }
+
+    bool mCoordinate(float& value) {
+        const char* start = SkipBlanks(mP, mEnd);
+        if (!mFloat(value)) return false;
+        if (std::fabs(value) > kMaxCoordinate)
+            return mFail(fmt::format("the coordinate {} is beyond \u00b11e12", Quote(start, TokenEnd(start, mEnd))));
         return true;
     }
 

@@ -4,7 +4,8 @@
 // vertex and face order, the same faces, texture coordinates on the halfedge pointing at their
 // corner, normals on that halfedge and on the vertex, the last corner naming a vertex winning),
 // but it refuses a damaged file with a message naming the line instead of guessing: every number
-// must parse and be finite, every index must name an element the file defines. The text is split
+// must parse and be finite (coordinates of positions and normals within ±1e12, so that the normal
+// passes cannot overflow), every index must name an element the file defines. The text is split
 // at line boundaries and the pieces are parsed in parallel.
 //
 // Read: "v x y z" (further numbers, such as colours, ignored), "vt u [v [w]]" (u, v kept),

@@ -120,6 +120,10 @@ TEST(MeshKernelTest, UnreadableFilesAreReportedByName) {
     const auto dir = Plastivox::Test::ScratchDirectory();
     const std::string unknown = (dir / "mesh.xyz").string();
     std::ofstream{unknown} << "v 0 0 0\n";
+    // A well-formed STL file: OpenMesh's readers of the other formats are not offered.
+    const std::string stl = (dir / "mesh.stl").string();
+    std::ofstream{stl} << "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                          "endloop\nendfacet\nendsolid t\n";
     // Neither may be opened: one would block the program for ever, the other never end.
     ASSERT_EQ(::mkfifo((dir / "fifo.obj").c_str(), 0600), 0);
     std::filesystem::create_symlink("/dev/zero", dir / "zero.obj");
@@ -131,6 +135,7 @@ TEST(MeshKernelTest, UnreadableFilesAreReportedByName) {
         {"Missing", (dir / "missing.obj").string()},
         {"Folder", dir.string()},
         {"UnknownExtension", unknown},
+        {"NotOffered", stl},
         {"Fifo", (dir / "fifo.obj").string()},
         {"LinkToADevice", (dir / "zero.obj").string()},
     };

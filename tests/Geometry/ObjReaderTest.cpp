@@ -232,6 +232,8 @@ TEST(ObjReaderTest, DamagedFilesAreRefusedByLine) {
         {"TrailingSecondSlash", three + "vt 0 0\nf 1/1/ 2 3\n", "line 5: the face corner \"1/1/\" ends in a slash"},
         {"CornerNotANumber", three + "f 1 2 x\n", "line 4: \"x\" is not a vertex index"},
         {"FloatOverflow", "v 1e39 0 0\n", "line 1: the number \"1e39\" is out of range"},
+        {"HugeCoordinate", "v 0 -2e12 0\n", "line 1: the coordinate \"-2e12\" is beyond \u00b11e12"},
+        {"HugeNormal", "vn 0 0 3e30\n", "line 1: the coordinate \"3e30\" is beyond \u00b11e12"},
         {"NotANumber", "v nan 0 0\n", "line 1: \"nan\" is not a finite number"},
         {"Infinity", "vn 0 -inf 0\n", "line 1: \"-inf\" is not a finite number"},
         {"MissingCoordinate", "v 1 2\n", "line 1: a number is missing"},
