@@ -135,7 +135,10 @@ std::string Mdd(std::span<const std::uint8_t> bytes) {
             error = reader.Error();
             continue;
         }
-        Check(std::uintmax_t{reader.VertexCount()} * 12 <= bytes.size(), "the vertex count fits the file");
+        // With blocks to read, their positions are in the file (a cache of no blocks may announce
+        // any vertex count; its user compares that with the mesh before it allocates anything).
+        if (reader.BlocksLeft() == 0) continue;
+        Check(std::uintmax_t{reader.VertexCount()} * 12 <= bytes.size(), "the blocks fit the file");
         std::vector<Vector3> block(reader.VertexCount());
         while (reader.BlocksLeft() > 0)
             if (!reader.ReadBlock(block)) break;

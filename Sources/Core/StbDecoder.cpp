@@ -44,19 +44,21 @@ std::uint32_t Le32(const std::uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16)
 
 const char* ShortOfPixels() { return "the file holds fewer pixels than its header announces"; }
 
-// BMP: the pixel rows start at the header's offset, each padded to four bytes. Compressed files
-// (which stb_image does not read) are left to it to refuse.
+// BMP: the pixel rows start at the header's offset, each padded to four bytes.
 std::string CheckBmp(std::span<const std::uint8_t> b, std::uint64_t width, std::uint64_t height) {
     if (b.size() < 30) return "the file ends inside its header";
     const std::uint64_t offset = Le32(&b[10]);
     const std::uint32_t headerSize = Le32(&b[14]);
     const std::uint32_t bits = headerSize == 12 ? Le16(&b[24]) : Le16(&b[28]);
+    // stb_image reads any compression code but the two run-length ones as uncompressed, so a
+    // damaged code must be refused here.
     if (headerSize != 12) {
         if (b.size() < 34) return "the file ends inside its header";
         const std::uint32_t compression = Le32(&b[30]);
-        if (compression != 0 && compression != 3 && compression != 6) return {};
+        if (compression != 0 && compression != 3 && compression != 6) return "an unsupported BMP compression";
     }
-    if (bits == 0 || bits > 32) return {};
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return "an unsupported BMP bit depth";
     const std::uint64_t rowBytes = (width * bits + 31) / 32 * 4;
     if (offset > b.size() || rowBytes * height > b.size() - offset) return ShortOfPixels();
     return {};
@@ -88,7 +90,7 @@ std::string CheckTga(std::span<const std::uint8_t> b, std::uint64_t width, std::
             }
             return {};
         }
-        default: return {};
+        default: return "an unsupported TGA image type";
     }
 }
 
