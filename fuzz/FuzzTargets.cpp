@@ -34,9 +34,13 @@ void Check(bool kept, const char* promise) {
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Finite(const Vector2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-// The input as a file of this process, for the readers that take a path.
+// The input as a file of this process, for the readers that take a path. In memory (/dev/shm)
+// where there is one: a loaded machine can stall disk writes for longer than an input may take.
 std::filesystem::path ScratchFile(std::span<const std::uint8_t> bytes, const char* extension) {
-    const auto path = std::filesystem::temp_directory_path() / fmt::format("plastivox-fuzz-{}.{}", ::getpid(), extension);
+    std::error_code error;
+    const std::filesystem::path folder =
+        std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path{"/dev/shm"} : std::filesystem::temp_directory_path();
+    const auto path = folder / fmt::format("plastivox-fuzz-{}.{}", ::getpid(), extension);
     std::ofstream file{path, std::ios::binary | std::ios::trunc};
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
