@@ -10,8 +10,7 @@
 #include <fmt/format.h>
 
 #include "Animation/AnimationPlayerController.h"
-#include "Animation/ApplyAnimationFrame.h"
-#include "Animation/PlaybackPause.h"
+#include "Animation/StepAnimationFrames.h"
 #include "Effects/StackItem.h"
 #include "Geometry/MddWriter.h"
 #include "Geometry/MeshPasses.h"
@@ -19,6 +18,7 @@
 #include "Items/Attribute.h"
 #include "Items/MaterialItem.h"
 #include "Items/Registry.h"
+#include "Items/VolumetricItem.h"
 #include "Tools/DeraroToolState.h"
 #include "Viewport.h"
 
@@ -51,10 +51,10 @@ void ReportError(const std::string& message) {
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
 }
 
+// A volume parent gathers its meshes again at its next update; a volume loaded from a file
+// never does.
 void TellVolume(AbstractItem* item) {
-    auto* sceneItem = dynamic_cast<SceneItem*>(item);
-    if (sceneItem && sceneItem->Kind() == ItemKind::Volumetric && MeshItem::VolumeMeshesChanged)
-        MeshItem::VolumeMeshesChanged(*sceneItem);
+    if (auto* volume = dynamic_cast<VolumetricItem*>(item)) volume->mMeshesDirty = volume->mGridNames.empty();
 }
 
 }  // namespace
@@ -616,27 +616,6 @@ MeshExportOptions MeshItem::mExportOptions() const {
     return options;
 }
 
-template <typename Body>
-void MeshItem::mStepFrames(Body&& body) {
-    // The clock must not overwrite the frames stepped here; playback resumes afterwards.
-    const PlaybackPause pause;
-    AnimationPlayerController& player = GetAnimationPlayerController();
-    const int savedFrame = player.GetCurrentFrame();
-    for (int frame = player.GetStartFrame(); frame <= player.GetEndFrame(); ++frame) {
-        player.SetCurrentFrame(frame);
-        player.SetFrameChanged(true);
-        ApplyAnimationFrame();
-        if (SceneChanged) {
-            Registry::ProcessChanges();
-            if (MainViewport) MainViewport->Draw();
-            SceneChanged = false;
-        }
-        if (!body(frame)) break;
-    }
-    player.SetCurrentFrame(savedFrame);
-    player.SetFrameChanged(true);
-}
-
 std::string MeshItem::WriteObjToDisk(const std::string& path) {
     const std::string error =
         WriteObjFile(WithExtension(path, "obj"), Name, DeformedPositions(), mTriangles, mExportOptions());
@@ -646,7 +625,7 @@ std::string MeshItem::WriteObjToDisk(const std::string& path) {
 
 std::string MeshItem::WriteObjSequence(const std::string& path) {
     std::string error;
-    mStepFrames([&](int frame) {
+    StepAnimationFrames([&](int frame) {
         error = WriteObjFile(ObjSequenceFrameName(path, frame), Name, DeformedPositions(), mTriangles,
                              mExportOptions());
         return error.empty();  // a failed frame (a full disk, say) ends the sequence
@@ -670,7 +649,7 @@ std::string MeshItem::WriteMddToDisk(const std::string& path) {
     }
     if (writer.Error().empty()) {
         int written = 0;
-        mStepFrames([&](int) {
+        StepAnimationFrames([&](int) {
             // Only the frames the header counts: a block more or less would shift every value.
             if (written == frameCount) return false;
             writer.WriteBlock(DeformedPositions(), mExportOptions());

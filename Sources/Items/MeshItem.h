@@ -60,10 +60,6 @@ public:
     static constexpr AttributeKey FlipYAxisKey{"FlipYAxis"};
     static constexpr AttributeKey FlipZAxisKey{"FlipZAxis"};
 
-    // Called when a mesh under a VolumetricItem changed or moved in or out of it; set by the volume
-    // code, which marks the volume's meshes dirty (null: nothing to tell).
-    static inline void (*VolumeMeshesChanged)(SceneItem& volume) = nullptr;
-
     // Loads nothing: the mesh is built when "Object" has a path and the item is next processed.
     MeshItem(Scene* scene, std::string name);
     ~MeshItem() override;
@@ -176,10 +172,6 @@ private:
     MaterialItem* mMaterial() const;
     bool mLoadKernel(const std::string& path, MeshKernel& kernel);
     MeshExportOptions mExportOptions() const;
-    // Runs body(frame) for every frame of the animation range after applying it, as the frame loop
-    // does, then restores the current frame.
-    template <typename Body>
-    void mStepFrames(Body&& body);
 
     MeshKernel mKernel;
     Range3D mBoundingBox;

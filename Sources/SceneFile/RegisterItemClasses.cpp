@@ -21,8 +21,10 @@
 #include "Items/ImageItem.h"
 #include "Items/MatCapMaterialItem.h"
 #include "Items/MeshItem.h"
+#include "Items/NoiseGeneratorItem.h"
 #include "Items/NullItem.h"
 #include "Items/PBRMaterialItem.h"
+#include "Items/VolumetricItem.h"
 #include "SceneFile/ItemClassRegistry.h"
 
 namespace Plastivox {
@@ -65,10 +67,10 @@ void RegisterItemClasses() {
     RegisterItemClass("ImageItem", MakeItem<ImageItem>);
     RegisterItemClass("MatCapMaterialItem", MakeItem<MatCapMaterialItem>);
     RegisterItemClass("MeshItem", MakeItem<MeshItem>);
-    // "NoiseGeneratorItem": RegisterItemClass("NoiseGeneratorItem", MakeItem<NoiseGeneratorItem>);
+    RegisterItemClass("NoiseGeneratorItem", MakeItem<NoiseGeneratorItem>);
     RegisterItemClass("NullItem", MakeNull);
     RegisterItemClass("PBRMaterialItem", MakeItem<PBRMaterialItem>);
-    // "VolumetricItem": RegisterItemClass("VolumetricItem", MakeItem<VolumetricItem>);
+    RegisterItemClass("VolumetricItem", MakeItem<VolumetricItem>);
     RegisterItemClass("BendEffect", MakeItem<BendEffect>);
     RegisterItemClass("DeformStack", MakeItem<DeformStack>);
     RegisterItemClass("MeltEffect", MakeItem<MeltEffect>);

@@ -28,8 +28,8 @@ const std::vector<std::string> kAllClasses = {
     "TwistEffect", "VertexCacheEffect", "VertexMorphEffect"};
 
 const std::vector<std::string> kBuiltClasses = {
-    "CameraItem", "EnvironmentItem", "GridItem", "ImageItem", "MatCapMaterialItem", "MeshItem", "NullItem",
-    "PBRMaterialItem", "BendEffect",
+    "CameraItem", "EnvironmentItem", "GridItem", "ImageItem", "MatCapMaterialItem", "MeshItem", "NoiseGeneratorItem",
+    "NullItem", "PBRMaterialItem", "VolumetricItem", "BendEffect",
     "DeformStack", "MeltEffect", "RippleEffect", "SmoothEffect", "SpherifyEffect", "TaperEffect",
     "TransformEffect", "TwistEffect", "VertexCacheEffect", "VertexMorphEffect"};
 

@@ -1,0 +1,54 @@
+// VolumetricShader.h: class Plastivox::VolumetricShader, the GL program that ray-marches a
+// volume's density texture into the viewport's order-independent transparency, and CPU copies
+// of its light direction, step clamp and random numbers.
+#pragma once
+
+#include <cstdint>
+
+#include <epoxy/gl.h>
+
+#include "Core/GLTags.h"
+#include "Core/Math.h"
+#include "Core/ShaderProgram.h"
+
+namespace Plastivox {
+
+// The draw sets the uniforms by these locations and binds the density texture to its unit.
+class VolumetricShader : public ShaderProgram {
+public:
+    static constexpr GLint ModelViewProjectionMatrixLocation = 1;
+    static constexpr GLint VdbTransformationMatrixLocation = 3;
+    static constexpr GLint CamPosLocation = 4;
+    static constexpr GLint ScatPlusOpaLocation = 5;
+    static constexpr GLint StepSizeLocation = 7;
+    static constexpr GLint LightDirLocation = 8;
+    static constexpr GLint LightAmpLocation = 9;
+    static constexpr GLuint VoxelTextureUnit = 1;
+    // The fragment stage's hard caps on the view and light marches.
+    static constexpr int MaxViewSteps = 2048;
+    static constexpr int MaxLightSteps = 1024;
+
+    // Compiles "Shaders/VolumetricShader.vert" and ".frag" of the "Shaders" resource group.
+    // Needs a current OpenGL 4.6 context; a compile or link failure stops the program.
+    VolumetricShader();
+    explicit VolumetricShader(NoCreateTag) noexcept : ShaderProgram{NoCreate} {}
+    VolumetricShader(VolumetricShader&&) noexcept = default;
+    VolumetricShader& operator=(VolumetricShader&&) noexcept = default;
+    ~VolumetricShader() override;
+
+    // The light direction in box coordinates for heading and pitch in degrees: the third column
+    // of rotationX(pitch) x rotationY(heading), (sin H, -sin P cos H, cos P cos H).
+    static Vector3 LightDirection(float headingDegrees, float pitchDegrees);
+    // The step the shader gets for "Step Size": at least 1e-4 and long enough for the view
+    // march to cross the box's diagonal within its cap; NaN and values at or below 0 give that
+    // smallest step.
+    static float UsableStepSize(float stepSize);
+
+    // The shader's random numbers: the TEA seed of a pixel, the linear congruential step, and
+    // the float in [0, 1) made from a step.
+    static std::uint32_t InitRandomSeed(std::uint32_t x, std::uint32_t y);
+    static std::uint32_t RandomInt(std::uint32_t& state);
+    static float RandomFloat(std::uint32_t& state);
+};
+
+}  // namespace Plastivox
