@@ -53,6 +53,9 @@ public:
             for (Attribute& record : item->Attributes()) {
                 if (record.Hidden) continue;
                 std::visit([&]<typename K>(K& value) { Fill(items, record, value); }, record.Value.Variant());
+                // As an edit would: the item's update sees the value, so attributes whose
+                // visibility follows other values (the noise generator's) are shown as saved.
+                record.MarkChanged();
                 if (Int(0, 3) == 0)
                     std::visit([&]<typename K>(const K&) { AddTrack<K>(items, record); }, record.Value.Variant());
             }
