@@ -17,7 +17,9 @@
 #include "Items/ImageItem.h"
 #include "Items/MeshItem.h"
 #include "Items/Registry.h"
+#include "Items/Scene.h"
 #include "Items/Undo.h"
+#include "Items/VolumetricItem.h"
 #include "UserMessages.h"
 
 namespace Plastivox {
@@ -141,6 +143,45 @@ std::string FileActions::ExportMdd(const std::string& path, std::uint64_t meshId
     MeshItem* mesh = ExportTarget(meshId, error);
     if (!mesh) return error;
     error = mesh->WriteMddToDisk(path);
+    if (!error.empty()) UserMessages::Report(error);
+    return error;
+}
+
+std::string FileActions::ImportVdb(const std::string& path) {
+    auto* volume = new VolumetricItem(Registry::SceneRoot, NameFromPath(path), path);
+    if (const std::string error = volume->ImportError(); !error.empty()) {
+        // An unreadable file adds no item.
+        Registry::SceneRoot->DeleteChild(volume);
+        return Fail(error);
+    }
+    Registry::AddItem(volume, false);
+    return {};
+}
+
+namespace {
+
+VolumetricItem* VolumeTarget(std::uint64_t volumeId, std::string& error) {
+    auto* volume = dynamic_cast<VolumetricItem*>(Registry::Find(volumeId));
+    if (!volume) error = Fail("Could not export: the volume is gone");
+    return volume;
+}
+
+}  // namespace
+
+std::string FileActions::ExportVdb(const std::string& path, std::uint64_t volumeId) {
+    std::string error;
+    VolumetricItem* volume = VolumeTarget(volumeId, error);
+    if (!volume) return error;
+    error = volume->WriteVDBToDisk(path);
+    if (!error.empty()) UserMessages::Report(error);
+    return error;
+}
+
+std::string FileActions::ExportVdbSequence(const std::string& path, std::uint64_t volumeId) {
+    std::string error;
+    VolumetricItem* volume = VolumeTarget(volumeId, error);
+    if (!volume) return error;
+    error = volume->WriteVDBSequence(path);
     if (!error.empty()) UserMessages::Report(error);
     return error;
 }

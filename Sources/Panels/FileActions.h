@@ -21,6 +21,9 @@ public:
     static std::string ExportObj(const std::string& path, std::uint64_t meshId);
     static std::string ExportObjSequence(const std::string& path, std::uint64_t meshId);
     static std::string ExportMdd(const std::string& path, std::uint64_t meshId);
+    static std::string ImportVdb(const std::string& path);
+    static std::string ExportVdb(const std::string& path, std::uint64_t volumeId);
+    static std::string ExportVdbSequence(const std::string& path, std::uint64_t volumeId);
 
     // The name of an imported item: the file-name part of the path, extension included.
     static std::string NameFromPath(const std::string& path);

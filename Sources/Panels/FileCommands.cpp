@@ -7,7 +7,9 @@
 #include "Effects/VertexMorphEffect.h"
 #include "AppWindow.h"
 #include "Items/MeshItem.h"
+#include "Items/NoiseGeneratorItem.h"
 #include "Items/PBRMaterialItem.h"
+#include "Items/VolumetricItem.h"
 #include "Items/Registry.h"
 #include "Panels/FileActions.h"
 #include "Panels/FileDialogs.h"
@@ -24,20 +26,7 @@ const char* const ObjFilter = "Object Files (*.obj)";
 const char* const MddFilter = "Vertex Cache Files (*.mdd)";
 
 const char* const SceneFilter = "Plastivox Files (*.plasto)";
-const char* const VolumesMissing = "Needs the volumes, which are not built yet";
-
-void DisabledButton(const char* label, const char* reason) {
-    {
-        DisabledGroup disabled{true};
-        WideButton(label);
-    }
-    MissingTooltip(reason);
-}
-
-void DisabledMenuItem(const char* label, const char* reason) {
-    ImGui::MenuItem(label, nullptr, false, false);
-    MissingTooltip(reason);
-}
+const char* const VdbFilter = "VDB Files (*.vdb)";
 
 }  // namespace
 
@@ -114,16 +103,34 @@ void FileCommands::PbrButton() {
     if (WideButton("PBR")) Registry::AddItem(new PBRMaterialItem(Registry::SceneRoot, "PBR Material"), false);
 }
 
-void FileCommands::ImportVdbButton(const char* label) { DisabledButton(label, VolumesMissing); }
+void FileCommands::ImportVdb() {
+    OpenFileDialog([](const char* path) { FileActions::ImportVdb(path); }, "Import VDB", VdbFilter);
+}
+
+void FileCommands::ExportVdb(VolumetricItem& volume) {
+    const std::uint64_t id = volume.Id;
+    SaveFileDialog([id](const char* path) { FileActions::ExportVdb(path, id); }, "Export VDB", VdbFilter);
+}
+
+void FileCommands::ExportVdbSequence(VolumetricItem& volume) {
+    const std::uint64_t id = volume.Id;
+    SaveFileDialog([id](const char* path) { FileActions::ExportVdbSequence(path, id); }, "Export VDB Sequence", VdbFilter);
+}
+
+void FileCommands::ImportVdbButton(const char* label) {
+    if (WideButton(label)) ImportVdb();
+}
 
 void FileCommands::ExportVdbButtons(const char* label, const char* sequenceLabel) {
-    DisabledButton(label, VolumesMissing);
-    DisabledButton(sequenceLabel, VolumesMissing);
+    auto* volume = FirstSelected<VolumetricItem>();
+    DisabledGroup disabled{volume == nullptr};
+    if (WideButton(label) && volume) ExportVdb(*volume);
+    if (WideButton(sequenceLabel) && volume) ExportVdbSequence(*volume);
 }
 
 void FileCommands::VolumeButtons() {
-    DisabledButton("Volume Item", VolumesMissing);
-    DisabledButton("Noise Generator", VolumesMissing);
+    if (WideButton("Volume Item")) Registry::AddItem(new VolumetricItem(Registry::SceneRoot, "Volume"), false);
+    if (WideButton("Noise Generator")) Registry::AddItem(new NoiseGeneratorItem(Registry::SceneRoot, "Noise Generator"), false);
 }
 
 void FileCommands::OpenMenuItem(AppWindow& window, const char* label) {
@@ -135,8 +142,9 @@ void FileCommands::SaveAsMenuItem(const char* label) {
 }
 
 void FileCommands::ExportVdbMenuItems(const char* label, const char* sequenceLabel) {
-    DisabledMenuItem(label, VolumesMissing);
-    DisabledMenuItem(sequenceLabel, VolumesMissing);
+    auto* volume = FirstSelected<VolumetricItem>();
+    if (ImGui::MenuItem(label, nullptr, false, volume != nullptr) && volume) ExportVdb(*volume);
+    if (ImGui::MenuItem(sequenceLabel, nullptr, false, volume != nullptr) && volume) ExportVdbSequence(*volume);
 }
 
 }  // namespace Plastivox

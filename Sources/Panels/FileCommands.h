@@ -10,6 +10,7 @@ namespace Plastivox {
 class AppWindow;
 class MeshItem;
 class VertexMorphEffect;
+class VolumetricItem;
 
 class FileCommands {
 public:
@@ -25,9 +26,11 @@ public:
     // The scene is replaced after the frame; a file that can't be read keeps the current scene.
     static void OpenScene(AppWindow& window);
     static void SaveSceneAs();
+    static void ImportVdb();
+    static void ExportVdb(VolumetricItem& volume);
+    static void ExportVdbSequence(VolumetricItem& volume);
 
-    // Commands that need a part of the program still to come are drawn disabled with a tooltip
-    // saying what is missing: these draw the button and the menu entry of each.
+    // The buttons and menu entries of the commands above.
     static void OpenButton(AppWindow& window);
     static void SaveAsButton();
     static void PbrButton();

@@ -222,5 +222,22 @@ TEST_F(CommandPanelTest, PbrTwiceGivesTwoMaterials) {
     EXPECT_TRUE(Registry::FindByName("PBR Material (2)"));
 }
 
+TEST_F(CommandPanelTest, VolumeButtonsAddItemsAndAnUnreadableVdbAddsNothing) {
+    OpenSection("Volumetric Effects");
+    ASSERT_TRUE(ClickWidget(Panel, "Volume Item"));
+    ASSERT_TRUE(ClickWidget(Panel, "Noise Generator"));
+    EXPECT_TRUE(Registry::FindByName("Volume (1)"));
+    EXPECT_TRUE(Registry::FindByName("Noise Generator (1)"));
+
+    OpenSection("Import");
+    const std::size_t items = Registry::Items.size();
+    Dialogs->Answers = {QDir::temp().absoluteFilePath("no-such-volume.vdb")};
+    ASSERT_TRUE(ClickWidget(Panel, "VDB...##1"));
+    FileDialogs::RunPending();
+    Frame();
+    EXPECT_EQ(Registry::Items.size(), items);
+    EXPECT_EQ(UserMessages::Pending().size(), 1u);
+}
+
 }  // namespace
 }  // namespace Plastivox::PanelTesting
