@@ -72,4 +72,14 @@ std::string IconTable::Utf8(char32_t codePoint) {
     return out;
 }
 
+std::string IconTable::Utf8(const char* glyph) {
+    const auto* b = reinterpret_cast<const unsigned char*>(glyph ? glyph : "");
+    char32_t code = 0;
+    if (b[0] < 0x80) return glyph ? glyph : "";
+    if ((b[0] & 0xE0) == 0xC0 && b[1]) code = (char32_t(b[0] & 0x1F) << 6) | (b[1] & 0x3F);
+    else if ((b[0] & 0xF0) == 0xE0 && b[1] && b[2]) code = (char32_t(b[0] & 0x0F) << 12) | (char32_t(b[1] & 0x3F) << 6) | (b[2] & 0x3F);
+    else return glyph;
+    return Utf8(code);
+}
+
 }  // namespace Plastivox

@@ -20,6 +20,8 @@ public:
     static char32_t Drawn(char32_t codePoint);
     // Drawn(codePoint) as UTF-8, for ImGui's text functions.
     static std::string Utf8(char32_t codePoint);
+    // The same for a glyph given as UTF-8 text of one code point (a tool's Icon).
+    static std::string Utf8(const char* glyph);
 };
 
 }  // namespace Plastivox

@@ -1,5 +1,7 @@
 #include "Panels/AttributeRow.h"
 
+#include "IconTable.h"
+
 #include <fmt/format.h>
 #include <imgui_internal.h>
 
@@ -87,7 +89,8 @@ void AttributeRow::KeyToggle() {
     draw->AddRectFilled(min, max, ImGui::GetColorU32(animated ? ImGuiCol_ButtonActive : ImGuiCol_Button),
                         ImGui::GetStyle().FrameRounding);
     if (UiFonts.IconRegular17) ImGui::PushFont(UiFonts.IconRegular17);
-    const char* glyph = "\xEF\xA2\x99";  // U+F899, the key
+    const std::string key = IconTable::Utf8(U'\uF899');  // the key, remapped where the free font lacks it
+    const char* glyph = key.c_str();
     const ImVec2 size = ImGui::CalcTextSize(glyph);
     const ImVec2 at{min.x + (max.x - min.x - size.x) * 0.5f, min.y + (max.y - min.y - ImGui::GetFontSize()) * 0.5f};
     draw->PushClipRect(min, max, true);

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <imgui_internal.h>
 
+#include "IconTable.h"
 #include "Items/Registry.h"
 #include "Items/Undo.h"
 #include "Items/Units.h"
@@ -94,7 +95,8 @@ bool DragHandle(Attribute& attribute, const char* widgetId, typename NumberTrait
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(boxMin, boxMax, ImGui::GetColorU32(ImGuiCol_Button), style.FrameRounding);
     if (UiFonts.IconRegular17) ImGui::PushFont(UiFonts.IconRegular17);
-    const char* glyph = "\xEF\x81\x87";  // U+F047, four arrows
+    const std::string arrows = IconTable::Utf8(U'\uF047');  // four arrows, remapped for the free font
+    const char* glyph = arrows.c_str();
     const ImVec2 size = ImGui::CalcTextSize(glyph);
     draw->PushClipRect(boxMin, boxMax, true);
     draw->AddText(ImVec2{boxMin.x + (boxMax.x - boxMin.x - size.x) * 0.5f, boxMin.y + (boxMax.y - boxMin.y - ImGui::GetFontSize()) * 0.5f},

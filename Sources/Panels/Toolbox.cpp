@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "IconTable.h"
 #include "InputState.h"
 #include "Tools/AbstractTool.h"
 #include "Tools/ToolManager.h"
@@ -59,7 +60,7 @@ void Toolbox::Draw() {
             }
             ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2{0.5f, 0.5f});
             if (UiFonts.IconLight34) ImGui::PushFont(UiFonts.IconLight34);
-            const std::string label = fmt::format("{}##{:X}", tool->Icon, id);
+            const std::string label = fmt::format("{}##{:X}", IconTable::Utf8(tool->Icon), id);
             const ImGuiSelectableFlags flags = tool->Enabled ? 0 : ImGuiSelectableFlags_Disabled;
             if (ImGui::Selectable(label.c_str(), ActiveToolId == id, flags, ImVec2{side, side})) Activate(*tool);
             if (UiFonts.IconLight34) ImGui::PopFont();
