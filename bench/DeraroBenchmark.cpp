@@ -91,6 +91,16 @@ struct DeraroScene {
         StrokeState.StrokeDelta = Vector3{Cell, 0.0f, 0.0f};
     }
 
+    float Centre() const { return 0.5f * static_cast<float>(Side); }
+
+    // The vertices of the dab placed at the centre.
+    std::int64_t CentreDabVertices() {
+        HitVertex set;
+        Place(Centre(), Centre());
+        Tool->GatherSpatial(set, BrushPosition, BrushWorldRadius * BrushWorldRadius);
+        return static_cast<std::int64_t>(set.Indices.size());
+    }
+
 private:
     void mBuild(std::uint32_t side) {
         Tool.reset();
@@ -110,35 +120,39 @@ private:
     }
 };
 
-void BM_DeraroDab(benchmark::State& state) {
+// The scene of the benchmark's size with the mesh's GL objects made, or null (the error
+// reported) where no context can be made.
+DeraroScene* GpuScene(benchmark::State& state) {
     std::string error;
     if (!BenchContext(error)) {
         state.SkipWithError(error.c_str());
-        return;
+        return nullptr;
     }
     DeraroScene& scene = DeraroScene::Get(static_cast<std::uint32_t>(state.range(0)));
     scene.Mesh->CreateGpuObjects();
-    const float centre = 0.5f * static_cast<float>(scene.Side);
-    HitVertex set;
-    scene.Place(centre, centre);
-    scene.Tool->GatherSpatial(set, BrushPosition, BrushWorldRadius * BrushWorldRadius);
+    return &scene;
+}
+
+void BM_DeraroDab(benchmark::State& state) {
+    DeraroScene* scene = GpuScene(state);
+    if (!scene) return;
+    const float centre = scene->Centre();
+    const std::int64_t vertices = scene->CentreDabVertices();
     int k = 0;
     for (auto _ : state) {
-        scene.Place(centre + static_cast<float>(k++ % 8), centre);
-        scene.Tool->ApplyDab();
+        scene->Place(centre + static_cast<float>(k++ % 8), centre);
+        scene->Tool->ApplyDab();
         Registry::ProcessChanges();
         glFinish();
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(set.Indices.size()));
+    state.SetItemsProcessed(state.iterations() * vertices);
 }
 BENCHMARK(BM_DeraroDab)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_DeraroDabFloor(benchmark::State& state) {
     DeraroScene& scene = DeraroScene::Get(static_cast<std::uint32_t>(state.range(0)));
-    const float centre = 0.5f * static_cast<float>(scene.Side);
-    HitVertex set;
-    scene.Place(centre, centre);
-    scene.Tool->GatherSpatial(set, BrushPosition, BrushWorldRadius * BrushWorldRadius);
+    const float centre = scene.Centre();
+    const std::int64_t vertices = scene.CentreDabVertices();
     for (auto _ : state) {
         // Gather, kernel and commit, without the processing that follows a dab.
         scene.Place(centre, centre);
@@ -147,29 +161,24 @@ void BM_DeraroDabFloor(benchmark::State& state) {
         Registry::ProcessChanges();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(set.Indices.size()));
+    state.SetItemsProcessed(state.iterations() * vertices);
 }
 BENCHMARK(BM_DeraroDabFloor)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_DeraroStroke(benchmark::State& state) {
-    std::string error;
-    if (!BenchContext(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    DeraroScene& scene = DeraroScene::Get(static_cast<std::uint32_t>(state.range(0)));
-    scene.Mesh->CreateGpuObjects();
-    const float centre = 0.5f * static_cast<float>(scene.Side);
+    DeraroScene* scene = GpuScene(state);
+    if (!scene) return;
+    const float centre = scene->Centre();
     for (auto _ : state) {
         // The press's dab and 99 one-dab drags, each processed as its frame would.
         for (int dab = 0; dab != 100; ++dab) {
-            scene.Place(centre - 50.0f + static_cast<float>(dab), centre);
-            scene.Tool->ApplyDab();
+            scene->Place(centre - 50.0f + static_cast<float>(dab), centre);
+            scene->Tool->ApplyDab();
             Registry::ProcessChanges();
         }
         glFinish();
         state.PauseTiming();
-        scene.Mesh->RebuildSpatialIndex();
+        scene->Mesh->RebuildSpatialIndex();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 100 * 1000);
@@ -178,8 +187,7 @@ BENCHMARK(BM_DeraroStroke)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_DeraroGather(benchmark::State& state) {
     DeraroScene& scene = DeraroScene::Get(static_cast<std::uint32_t>(state.range(0)));
-    const float centre = 0.5f * static_cast<float>(scene.Side);
-    scene.Place(centre, centre);
+    scene.Place(scene.Centre(), scene.Centre());
     HitVertex set;
     for (auto _ : state) {
         scene.Tool->GatherSpatial(set, BrushPosition, BrushWorldRadius * BrushWorldRadius);
@@ -191,8 +199,7 @@ BENCHMARK(BM_DeraroGather)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_DeraroGatherBruteForce(benchmark::State& state) {
     DeraroScene& scene = DeraroScene::Get(static_cast<std::uint32_t>(state.range(0)));
-    const float centre = 0.5f * static_cast<float>(scene.Side);
-    scene.Place(centre, centre);
+    scene.Place(scene.Centre(), scene.Centre());
     const std::span<const Vector3> points = scene.Mesh->DeformedPositions();
     const float r2 = BrushWorldRadius * BrushWorldRadius;
     const Vector3 c = BrushPosition;

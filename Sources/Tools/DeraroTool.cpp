@@ -94,25 +94,12 @@ void DeraroTool::mLoadIcons(const std::string& group) {
     mBrushes.clear();
     mBrushes.reserve(std::size(kBrushes));
     const Resource resources{group};
-    // A program built before its generated data holds none of the icons: it runs with blank brush
-    // buttons (and says so) rather than not at all. One icon missing among the others, or one that
-    // does not decode, is a broken build and ends the process.
-    const bool noneBuiltIn = std::none_of(std::begin(kBrushes), std::end(kBrushes), [&](const BrushEntry& entry) {
-        return resources.HasFile(fmt::format("Icons/{}.png", entry.IconName));
-    });
-    if (noneBuiltIn)
-        std::fprintf(stderr, "Plastivox: the resource group \"%s\" holds no brush icons; the brushes are shown without them\n",
-                     group.c_str());
     for (const BrushEntry& entry : kBrushes) {
         DeraroBrush brush;
         brush.IconName = entry.IconName;
         brush.Label = entry.Label;
         const std::string path = fmt::format("Icons/{}.png", entry.IconName);
         std::string error;
-        if (noneBuiltIn) {
-            mBrushes.push_back(std::move(brush));
-            continue;
-        }
         const bool decoded = resources.HasFile(path) && [&] {
             const std::vector<std::uint8_t> bytes = resources.GetRaw(path);
             return DecodeImage(bytes.data(), bytes.size(), brush.IconImage, &error, path);

@@ -58,8 +58,7 @@ public:
     ~DeraroTool() override;
 
     // Decodes the ten brush icons from IconGroup; a missing or undecodable icon ends the process
-    // with exit code 2 after naming it. A group without any of them (a build without its data)
-    // leaves the icons empty, with a warning.
+    // with exit code 2 after naming it.
     void Initialize() override;
     void SelectionChanged() override;
     // Chooses (or creates) the layer of the one selected mesh, or takes the selected layer, and

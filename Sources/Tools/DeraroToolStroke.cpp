@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Animation/AnimationTracks.h"
 #include "Animation/Keyframing.h"
 #include "Effects/VertexMorphEffect.h"
 #include "Items/CameraItem.h"
@@ -358,11 +357,8 @@ void DeraroTool::MouseRelease(MouseInfo&& info) {
         mGrabVertices[slot] = HitVertex{};
         mGrabOrigins[slot].clear();
     }
-    Attribute& morph = mLayer->Attributes().Get(VertexMorphEffect::MorphKey);
-    if (AutoKey && AnimationTracks.contains(TrackKey{mLayer->Id, morph.Id})) {
-        DeleteKeyframe(morph);
-        CreateKeyframe(morph);
-    }
+    // Without a track on "Morph" this keys nothing.
+    if (AutoKey) ReplaceKeyframe(mLayer->Attributes().Get(VertexMorphEffect::MorphKey));
 }
 
 }  // namespace Plastivox

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "Animation/AnimationTracks.h"
+#include "Animation/AnimationPlayerController.h"
 #include "Animation/Keyframing.h"
 #include "Items/Registry.h"
 #include "Items/SceneItem.h"
@@ -41,12 +41,10 @@ void RecordUndoOf(SceneItem& item, std::initializer_list<AttributeKey> keys) {
 
 void AutoKeyAttributes(SceneItem& item, std::initializer_list<AttributeKey> keys) {
     if (!AutoKey) return;
-    for (const AttributeKey& key : keys) {
-        Attribute* record = item.Attributes().Find(key);
-        if (!record || !AnimationTracks.contains(TrackKey{item.Id, record->Id})) continue;
-        DeleteKeyframe(*record);
-        CreateKeyframe(*record);
-    }
+    // One read of the frame: the player may step it between the attributes of one edit.
+    const int frame = GetAnimationPlayerController().GetCurrentFrame();
+    for (const AttributeKey& key : keys)
+        if (Attribute* record = item.Attributes().Find(key)) ReplaceKeyframe(*record, frame);
 }
 
 std::optional<Vector3> PlaneHit(const Ray& ray, const Vector3& point, const Vector3& normal) {

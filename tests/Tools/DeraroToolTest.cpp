@@ -142,22 +142,27 @@ TEST_F(DeraroToolTest, ActivateOnALayerWithoutMeshBindsNothing) {
     EXPECT_FALSE(Press(At({400, 300})));
 }
 
-TEST(DeraroToolDeathTest, AMissingIconExitsWithCodeTwoNamingIt) {
+TEST(DeraroToolDeathTest, AMissingOrBrokenIconExitsWithCodeTwoNamingIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            DeraroTool tool;
-            DeraroTool::IconGroup = "test-icons-without-grab";
-            tool.Initialize();
-        },
-        ::testing::ExitedWithCode(2), "Icons/Grab.png");
-    // A group without any icon (a build without its data): blank icons, no exit.
-    {
-        DeraroTool::IconGroup = "test-icons-none";
-        DeraroTool blank;
-        blank.Initialize();
-        ASSERT_EQ(blank.Brushes().size(), 10u);
-        EXPECT_TRUE(blank.Brushes()[0].IconImage.IsEmpty());
+    struct Case {
+        const char* Group;
+        const char* Named;
+    };
+    // One icon missing, all of them missing (the first is named), one that is not an image.
+    const Case cases[] = {
+        {"test-icons-without-grab", "Icons/Grab.png"},
+        {"test-icons-none", "Icons/PushPull.png"},
+        {"test-icons-broken-smudge", "Icons/Smudge.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Group);
+        EXPECT_EXIT(
+            {
+                DeraroTool::IconGroup = c.Group;
+                DeraroTool tool;
+                tool.Initialize();
+            },
+            ::testing::ExitedWithCode(2), c.Named);
     }
     DeraroTool::IconGroup = "test-icons";
     DeraroTool tool;
@@ -166,6 +171,13 @@ TEST(DeraroToolDeathTest, AMissingIconExitsWithCodeTwoNamingIt) {
     EXPECT_EQ(tool.Brushes()[5].Label, "Shrink/Expand");
     EXPECT_EQ(tool.Brushes()[9].IconName, "Grab");
     EXPECT_FALSE(tool.Brushes()[0].IconImage.IsEmpty());
+    // The program's own group holds all ten.
+    DeraroTool::IconGroup = "plastivox-data";
+    DeraroTool shipped;
+    shipped.Initialize();
+    DeraroTool::IconGroup = "test-icons";
+    ASSERT_EQ(shipped.Brushes().size(), 10u);
+    for (const DeraroBrush& brush : shipped.Brushes()) EXPECT_FALSE(brush.IconImage.IsEmpty()) << brush.IconName;
 }
 
 TEST_F(DeraroToolTest, PushPullOnAFlatGridIsExact) {
@@ -493,7 +505,9 @@ TEST_F(DeraroToolTest, AShiftPressOverAGrabLayerNeverReplaysAnOldGrab) {
     Release(At(PixelOf(far + Vector3{0, 1.5f, 0})));
     const MeshProperty3& morph = Morph(*layer);
     for (std::size_t i = 0; i != afterGrab.size(); ++i)
-        if (afterGrab[i] != Vector3{0.0f}) EXPECT_EQ(morph[i], afterGrab[i]) << i;
+        if (afterGrab[i] != Vector3{0.0f}) {
+            EXPECT_EQ(morph[i], afterGrab[i]) << i;
+        }
 }
 
 TEST_F(DeraroToolTest, ReleaseKeysMorphOnlyWithATrack) {
