@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Animation/AbstractKeyframe.h"
+#include "Animation/KeyNeighbours.h"
 #include "Animation/TrackKey.h"
 #include "Items/Attribute.h"
 
@@ -31,6 +32,20 @@ public:
     // its changed flag and queuing its item, on every call that finds keys. Nothing when the
     // track has no keys, the attribute is gone or holds another kind.
     virtual void Evaluate(const float& frame) = 0;
+    // Evaluate in two steps, so that ApplyAnimationFrame can look up the keys of all tracks at
+    // once: when ChoosesKeysAlone, ChooseKeysAt reads the key map alone (tracks may choose in
+    // parallel while nothing writes) and EvaluateChosen(frame, keys) then writes what
+    // Evaluate(frame) would. Otherwise (the choice needs the attribute: mesh keys count only at
+    // its element count) EvaluateChosen ignores `keys` and evaluates at the frame.
+    virtual bool ChoosesKeysAlone() const { return false; }
+    virtual void EvaluateChosen(const float& frame, const KeyNeighbours& keys) {
+        static_cast<void>(keys);
+        Evaluate(frame);
+    }
+    // The keys around the (truncated) frame; false, with `out` empty, when there are none.
+    bool ChooseKeysAt(int frame, KeyNeighbours& out) const {
+        return ChooseKeys(mKeys, frame, out, [](const AbstractKeyframe&) { return true; });
+    }
     // A key holding a copy of the attribute's current value, both modes Smooth; null when the
     // attribute is gone or holds another kind than the track's.
     virtual std::unique_ptr<AbstractKeyframe> NewKeyFromAttribute() = 0;

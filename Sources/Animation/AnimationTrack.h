@@ -51,10 +51,24 @@ public:
         if (mKeys.empty()) return;
         Attribute* attribute = GetAttribute();
         if (!attribute || !attribute->Holds<K>()) return;
-        if constexpr (std::is_same_v<K, MeshProperty3> || std::is_same_v<K, MeshProperty2>)
+        if constexpr (kMesh) {
             mEvaluateMesh(*attribute, TruncateFrame(frame));
-        else
-            mEvaluateValue(*attribute, TruncateFrame(frame));
+        } else {
+            KeyNeighbours keys;
+            if (ChooseKeysAt(TruncateFrame(frame), keys)) mEvaluateValue(*attribute, keys);
+        }
+    }
+
+    bool ChoosesKeysAlone() const override { return !kMesh; }
+
+    void EvaluateChosen(const float& frame, const KeyNeighbours& keys) override {
+        if constexpr (kMesh) {
+            Evaluate(frame);
+        } else {
+            if (!keys.Single && !keys.Before) return;  // no keys
+            Attribute* attribute = GetAttribute();
+            if (attribute && attribute->Holds<K>()) mEvaluateValue(*attribute, keys);
+        }
     }
 
     std::unique_ptr<AbstractKeyframe> NewKeyFromAttribute() override {
@@ -66,12 +80,13 @@ public:
     }
 
 private:
+    static constexpr bool kMesh = std::is_same_v<K, MeshProperty3> || std::is_same_v<K, MeshProperty2>;
+
     static const K& mValueOf(const AbstractKeyframe* key) { return *static_cast<const Keyframe<K>*>(key)->mValue; }
 
-    void mEvaluateValue(Attribute& attribute, int frame) {
+    // `keys` found (Single or Before set).
+    void mEvaluateValue(Attribute& attribute, const KeyNeighbours& keys) {
         using namespace TrackEvaluation;
-        KeyNeighbours keys;
-        if (!ChooseKeys(mKeys, frame, keys, [](const AbstractKeyframe&) { return true; })) return;
         const auto interval = [&](auto payload) {
             using V = decltype(payload(mValueOf(keys.Before)));
             return Interval<V>{payload(mValueOf(keys.BeforePrevious)), payload(mValueOf(keys.Before)),

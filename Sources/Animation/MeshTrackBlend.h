@@ -17,6 +17,10 @@ namespace Plastivox {
 // and H t + L (1 - t); a Stepped side copies P0; then the result times the scale), so the result
 // has the same bits while every key array is read once and one new array is written instead of
 // fourteen or more temporaries. E is Vector3 or Vector2; every pointer holds Count elements.
+//
+// Every one of those operations works component by component, so the loops run over the arrays
+// as flat float arrays: the same operations on each float, which the compiler vectorises (a loop
+// over vector elements stays scalar and is bound by arithmetic, not by memory).
 template <typename E>
 struct MeshTrackBlend {
     const E* Pm1 = nullptr;
@@ -31,46 +35,82 @@ struct MeshTrackBlend {
 
     PropertyArray<E> Run() const {
         PropertyArray<E> result{typename PropertyArray<E>::NoInitTag{}, Count};
-        const Terms k{Pm1, P0, P1, P2, HermiteWeights::At(Fraction), Fraction, 1.0f - Fraction};
+        const Terms k{Floats(Pm1), Floats(P0), Floats(P1), Floats(P2), HermiteWeights::At(Fraction), Fraction,
+                      1.0f - Fraction, Scale};
         const bool stepped = EaseOut == Interpolation::Stepped || EaseIn == Interpolation::Stepped;
         const bool smoothOut = EaseOut == Interpolation::Smooth, smoothIn = EaseIn == Interpolation::Smooth;
         // The mode is chosen once, outside the loop, so that each loop body is branch-free.
-        if (stepped) Fill(result, Scale, [&k](std::size_t i) { return k.P0[i]; });
-        else if (smoothOut && smoothIn) Fill(result, Scale, [&k](std::size_t i) { return k.Hermite(i); });
-        else if (!smoothOut && !smoothIn) Fill(result, Scale, [&k](std::size_t i) { return k.Linear(i); });
-        else if (smoothOut) Fill(result, Scale, [&k](std::size_t i) { return k.Linear(i) * k.T + k.Hermite(i) * k.U; });
-        else Fill(result, Scale, [&k](std::size_t i) { return k.Hermite(i) * k.T + k.Linear(i) * k.U; });
+        if (stepped) Fill<Mode::Stepped>(result, k);
+        else if (smoothOut && smoothIn) Fill<Mode::Hermite>(result, k);
+        else if (!smoothOut && !smoothIn) Fill<Mode::Linear>(result, k);
+        else if (smoothOut) Fill<Mode::LinearThenHermite>(result, k);
+        else Fill<Mode::HermiteThenLinear>(result, k);
         return result;
     }
 
     // A key's array times the scale: the value at or outside the keys.
     static PropertyArray<E> Scaled(const E* key, std::size_t count, float scale) {
         PropertyArray<E> result{typename PropertyArray<E>::NoInitTag{}, count};
-        Fill(result, scale, [key](std::size_t i) { return key[i]; });
+        Terms k{};
+        k.P0 = Floats(key);
+        k.Scale = scale;
+        Fill<Mode::Stepped>(result, k);
         return result;
     }
 
 private:
+    static constexpr std::size_t kComponents = sizeof(E) / sizeof(float);
+    static_assert(sizeof(E) == E::length() * sizeof(float), "an element is its floats, without padding");
+
+    static const float* Floats(const E* elements) { return reinterpret_cast<const float*>(elements); }
+
+    // Stepped copies P0; LinearThenHermite is L t + H (1 - t), HermiteThenLinear H t + L (1 - t).
+    enum class Mode { Stepped, Hermite, Linear, LinearThenHermite, HermiteThenLinear };
+
     struct Terms {
-        const E *Pm1, *P0, *P1, *P2;
+        const float *Pm1, *P0, *P1, *P2;
         HermiteWeights W;
         float T, U;  // t and 1 - t
-
-        E Hermite(std::size_t i) const {
-            const E p0 = P0[i], p1 = P1[i];
-            const E d = p1 - p0;
-            const E m0 = (p0 - Pm1[i]) * 0.5f + d * 0.5f;
-            const E m1 = d * 0.5f + (P2[i] - p1) * 0.5f;
-            return ((p0 * W.H00 + m0 * W.H10) + m1 * W.H11) + p1 * W.H01;
-        }
-        E Linear(std::size_t i) const { return P1[i] * T + P0[i] * U; }
+        float Scale;
     };
 
-    template <typename Element>
-    static void Fill(PropertyArray<E>& result, float scale, const Element& element) {
-        E* out = result.Data();
+    // Floats [begin, end) of the result. The restrict-qualified copies tell the compiler that the
+    // result overlaps no key (the keys may be one array: with two keys, Pm1 is P0 and P2 is P1).
+    template <Mode M>
+    static void Kernel(const Terms& k, float* __restrict out, std::size_t begin, std::size_t end) {
+        const float* __restrict pm1 = k.Pm1;
+        const float* __restrict p0 = k.P0;
+        const float* __restrict p1 = k.P1;
+        const float* __restrict p2 = k.P2;
+        const float h00 = k.W.H00, h10 = k.W.H10, h11 = k.W.H11, h01 = k.W.H01;
+        const float t = k.T, u = k.U, scale = k.Scale;
+        for (std::size_t i = begin; i != end; ++i) {
+            float value;
+            if constexpr (M == Mode::Stepped) {
+                value = p0[i];
+            } else {
+                const auto hermite = [&] {
+                    const float a = p0[i], b = p1[i];
+                    const float d = b - a;
+                    const float m0 = (a - pm1[i]) * 0.5f + d * 0.5f;
+                    const float m1 = d * 0.5f + (p2[i] - b) * 0.5f;
+                    return ((a * h00 + m0 * h10) + m1 * h11) + b * h01;
+                };
+                const auto linear = [&] { return p1[i] * t + p0[i] * u; };
+                if constexpr (M == Mode::Hermite) value = hermite();
+                else if constexpr (M == Mode::Linear) value = linear();
+                else if constexpr (M == Mode::LinearThenHermite) value = linear() * t + hermite() * u;
+                else value = hermite() * t + linear() * u;
+            }
+            out[i] = value * scale;
+        }
+    }
+
+    template <Mode M>
+    static void Fill(PropertyArray<E>& result, const Terms& k) {
+        float* out = reinterpret_cast<float*>(result.Data());
         ParallelForRange(0, result.Size(), [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i != end; ++i) out[i] = element(i) * scale;
+            Kernel<M>(k, out, begin * kComponents, end * kComponents);
         });
     }
 };

@@ -1,5 +1,8 @@
 #include "Animation/AnimationTracks.h"
 
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -83,13 +86,15 @@ TEST_F(AnimationTracksTest, ARecordRecreatedUnderItsIdIsBoundAgain) {
 TEST_F(AnimationTracksTest, ApplyTakesTheFlagAtEntryAndKeepsALaterRaise) {
     // A track whose evaluation raises FrameChanged (an item that changes the frame while it is
     // applied, as the vertex cache does): the raise is not lost.
-    class RaisingTrack : public AnimationTrack<Float> {
+    class RaisingTrack : public AbstractAnimationTrack {
     public:
-        using AnimationTrack<Float>::AnimationTrack;
+        using AbstractAnimationTrack::AbstractAnimationTrack;
+        void StoreKey(const int&) override {}
         void Evaluate(const float& frame) override {
             Frames.push_back(frame);
             GetAnimationPlayerController().SetFrameChanged(true);
         }
+        std::unique_ptr<AbstractKeyframe> NewKeyFromAttribute() override { return nullptr; }
         std::vector<float> Frames;
     };
     NullItem* item = AddNull();
@@ -104,6 +109,68 @@ TEST_F(AnimationTracksTest, ApplyTakesTheFlagAtEntryAndKeepsALaterRaise) {
     EXPECT_TRUE(Player().GetFrameChanged());
     ApplyAnimationFrame();
     EXPECT_EQ(track->Frames.size(), 2u);
+}
+
+TEST_F(AnimationTracksTest, ApplyWritesWhatEachTrackEvaluatesAlone) {
+    // Enough tracks for the key lookups to be split among workers, of several kinds and key
+    // counts (none included), with mesh tracks, whose keys are chosen with their attribute, among
+    // them: every attribute ends as its own track's evaluation leaves it.
+    std::vector<Attribute*> records;
+    for (int n = 0; n != 300; ++n) {
+        NullItem* item = AddNull("Null" + std::to_string(n));
+        Attribute& x = item->Attributes().Get(SceneItem::PositionXKey);
+        auto& floats = TrackOf<Float>(x);
+        for (int k = 0; k != n % 7; ++k)
+            PutKey(floats, k * (n % 5 + 1) - 3, Float{float(n * 7 + k * 3)}, k % 3, (k + n) % 3);
+        records.push_back(&x);
+        Attribute& order = item->Attributes().Add(AttributeKey{"Order"}, Attribute(Integer{0}));
+        auto& integers = TrackOf<Integer>(order);
+        PutKey(integers, n % 11, Integer{n});
+        PutKey(integers, n % 11 + 4, Integer{-n}, Interpolation::Linear, Interpolation::Linear);
+        records.push_back(&order);
+        if (n % 50 == 0) {
+            Attribute& morph = item->Attributes().Add(AttributeKey{"Morph"}, Attribute(MeshProperty3{5}));
+            auto& mesh = TrackOf<MeshProperty3>(morph);
+            PutKey(mesh, 0, MeshProperty3{PropertyArray<Vector3>{5}});
+            MeshProperty3 far{PropertyArray<Vector3>{5}};
+            for (Vector3& v : far.Data) v = Vector3{float(n)};
+            PutKey(mesh, 10, std::move(far));
+            records.push_back(&morph);
+        }
+    }
+    // Every value's bits.
+    const auto read = [&] {
+        std::vector<std::uint32_t> values;
+        const auto bits = [&](const auto& value) {
+            std::uint32_t word;
+            static_assert(sizeof value == sizeof word);
+            std::memcpy(&word, &value, sizeof word);
+            values.push_back(word);
+        };
+        for (const Attribute* record : records) {
+            if (const auto* f = record->GetIf<Float>()) bits(*f);
+            else if (const auto* i = record->GetIf<Integer>()) bits(*i);
+            else for (const Vector3& v : record->Get<MeshProperty3>()) bits(v.x), bits(v.y), bits(v.z);
+        }
+        return values;
+    };
+    // Values no track writes, so that every track must write its own.
+    const auto fill = [&] {
+        for (Attribute* record : records) {
+            if (record->Holds<Float>()) record->Set<Float>(-12345.0f);
+            else if (record->Holds<Integer>()) record->Set<Integer>(77777);
+            else for (Vector3& v : record->Get<MeshProperty3>()) v = Vector3{999.0f};
+        }
+    };
+    for (const int frame : {-5, 0, 3, 7, 13, 1000}) {
+        SCOPED_TRACE(frame);
+        fill();
+        for (const auto& [key, track] : AnimationTracks) track->Evaluate(float(frame));
+        const std::vector<std::uint32_t> alone = read();
+        fill();
+        ApplyAt(frame);
+        EXPECT_EQ(read(), alone);
+    }
 }
 
 }  // namespace

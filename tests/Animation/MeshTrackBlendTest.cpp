@@ -75,13 +75,20 @@ void CheckFusedAgainstChain() {
     const std::size_t count = 50'000;  // enough for the loops to be split among workers
     const auto pm1 = Random<E>(count, random), p0 = Random<E>(count, random);
     const auto p1 = Random<E>(count, random), p2 = Random<E>(count, random);
-    for (const int a : {S, L, St})
-        for (const int b : {S, L, St})
-            for (const float t : {0.1f, 0.37f, 0.5f, 0.93f}) {
-                SCOPED_TRACE(testing::Message() << a << "/" << b << " t " << t);
-                MeshTrackBlend<E> blend{pm1.Data.Data(), p0.Data.Data(), p1.Data.Data(), p2.Data.Data(), count, t, a, b, 1.7f};
-                ExpectSameBits(blend.Run(), Chain(pm1, p0, p1, p2, t, a, b, 1.7f));
-            }
+    // Four keys, and two keys, whose outer neighbours are the keys themselves (one array read
+    // through two pointers).
+    for (const bool twoKeys : {false, true}) {
+        const MeshProperty<E>& before = twoKeys ? p0 : pm1;
+        const MeshProperty<E>& after = twoKeys ? p1 : p2;
+        for (const int a : {S, L, St})
+            for (const int b : {S, L, St})
+                for (const float t : {0.1f, 0.37f, 0.5f, 0.93f}) {
+                    SCOPED_TRACE(testing::Message() << (twoKeys ? "two keys " : "four keys ") << a << "/" << b << " t " << t);
+                    MeshTrackBlend<E> blend{before.Data.Data(), p0.Data.Data(), p1.Data.Data(), after.Data.Data(), count, t, a, b, 1.7f};
+                    ExpectSameBits(blend.Run(), Chain(before, p0, p1, after, t, a, b, 1.7f));
+                }
+    }
+    ExpectSameBits(MeshTrackBlend<E>::Scaled(p1.Data.Data(), count, 1.7f), Chain(p1, p1, p1, p1, 0.5f, St, St, 1.7f));
 }
 
 TEST(MeshTrackBlendTest, FusedPassEqualsTheChainBitForBit) {
