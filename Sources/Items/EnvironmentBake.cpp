@@ -54,10 +54,42 @@ private:
     GLfloat mClearDepth = 1.0f;
 };
 
+// What the environment cube is drawn with (the backdrop, the PBR reflections).
+constexpr float EnvironmentAnisotropy = 16.0f;
+
+// The passes that read the environment cube choose each sample's level themselves (textureLod),
+// so anisotropic filtering has no footprint to work on there; llvmpipe still takes its
+// anisotropic path for every such read, 50 to 250 times slower. It is off while they run.
+class ExplicitLevelReads {
+public:
+    explicit ExplicitLevelReads(CubeMapTexture& map) : mMap{map} { mMap.SetMaxAnisotropy(1.0f); }
+    ~ExplicitLevelReads() { mMap.SetMaxAnisotropy(EnvironmentAnisotropy); }
+    ExplicitLevelReads(const ExplicitLevelReads&) = delete;
+    ExplicitLevelReads& operator=(const ExplicitLevelReads&) = delete;
+
+private:
+    CubeMapTexture& mMap;
+};
+
 GLint MaxTextureSize() {
     GLint size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     return std::max(size, 1);
+}
+
+// Whether every value of a float image already is what ClampHdr would make of it: then it is
+// uploaded as decoded, without a clamped copy (most pictures are in range).
+bool AllInHalfRange(const Image2D& image) {
+    const auto* values = reinterpret_cast<const float*>(image.Data().data());
+    const std::size_t count = image.Data().size() / sizeof(float);
+    return ParallelReduce(
+        0, count, true,
+        [&](std::size_t begin, std::size_t end, bool& inRange) {
+            bool all = true;
+            for (std::size_t i = begin; i != end; ++i) all &= values[i] >= 0.0f && values[i] <= HalfMax;  // NaN: false
+            inRange = inRange && all;
+        },
+        [](bool& left, bool right) { left = left && right; });
 }
 
 // A child ready for upload: the decoded pixels in a format GL converts itself (8-bit RGB or
@@ -102,26 +134,27 @@ PreparedSource PrepareSource(const PanoramaSource& source, int maxSize, std::str
     const int outChannels = grey ? (channels == 2 ? 4 : 3) : channels;
     out.Format = outChannels == 4 ? PixelFormat::RGBA : PixelFormat::RGB;
     out.Type = hdr ? PixelType::Float : PixelType::UnsignedByte;
-    if (!grey && !hdr && !scaled) {
+    if (!grey && !scaled && (!hdr || AllInHalfRange(image))) {
         out.Image = &image;
         return out;
     }
     const std::size_t count = static_cast<std::size_t>(target.x) * target.y;
     if (hdr) out.Floats.resize(count * outChannels);
     else out.Bytes.resize(count * outChannels);
+    const std::size_t pixelSize = image.PixelSize();
     ParallelForRange(0, static_cast<std::size_t>(target.y), [&](std::size_t begin, std::size_t end) {
         for (std::size_t y = begin; y != end; ++y) {
             const int sy = scaled ? static_cast<int>(static_cast<double>(y) * size.y / target.y) : static_cast<int>(y);
+            const std::uint8_t* row = image.Data().data() + static_cast<std::size_t>(sy) * image.RowSize();
             for (int x = 0; x != target.x; ++x) {
                 const int sx = scaled ? static_cast<int>(static_cast<double>(x) * size.x / target.x) : x;
+                const std::uint8_t* p = row + static_cast<std::size_t>(sx) * pixelSize;
                 const std::size_t o = (y * target.x + x) * outChannels;
                 if (hdr) {
-                    const float* p = reinterpret_cast<const float*>(image.Pixel(sx, sy));
-                    for (int k = 0; k != outChannels; ++k) out.Floats[o + k] = ClampHdr(p[std::min(k, channels - 1)]);
+                    const float* values = reinterpret_cast<const float*>(p);
+                    for (int k = 0; k != outChannels; ++k) out.Floats[o + k] = ClampHdr(values[std::min(k, channels - 1)]);
                 } else {
-                    const std::uint8_t* p = image.Pixel(sx, sy);
-                    for (int k = 0; k != outChannels; ++k)
-                        out.Bytes[o + k] = grey ? (k < 3 ? p[0] : p[1]) : p[k];
+                    for (int k = 0; k != outChannels; ++k) out.Bytes[o + k] = grey ? (k < 3 ? p[0] : p[1]) : p[k];
                 }
             }
         }
@@ -210,7 +243,7 @@ void EnvironmentBake::BakeEnvironmentCube() {
     mPanorama.Bind(CubemapShader::EquirectangularMapUnit);
     mCubemapShader.SetUniform(CubemapShader::ProjectionLocation, FaceProjection());
     mRenderCube(mCubemapShader, CubemapShader::ViewLocation, mEnvironmentMap, 0, std::nullopt);
-    mEnvironmentMap.SetMaxAnisotropy(16.0f).GenerateMipmap();
+    mEnvironmentMap.SetMaxAnisotropy(EnvironmentAnisotropy).GenerateMipmap();
 }
 
 void EnvironmentBake::BakeIrradiance(const std::optional<BakeBlock>& block) {
@@ -219,6 +252,7 @@ void EnvironmentBake::BakeIrradiance(const std::optional<BakeBlock>& block) {
     mIrradianceDepth.SetStorage(TextureFormat::DepthComponent24, Vector2i{size});
     mIrradianceFramebuffer.AttachRenderbuffer(FramebufferAttachment::Depth(), mIrradianceDepth)
         .SetViewport(Vector2i{0}, Vector2i{size});
+    ExplicitLevelReads explicitLevels{mEnvironmentMap};
     mEnvironmentMap.Bind(IrradianceShader::CubeMapUnit);
     mIrradianceShader.SetUniform(IrradianceShader::ProjectionLocation, FaceProjection())
         .SetUniform(IrradianceShader::DimensionsLocation, Vector2i{mQuality.IrradianceDimension})
@@ -228,12 +262,13 @@ void EnvironmentBake::BakeIrradiance(const std::optional<BakeBlock>& block) {
 
 void EnvironmentBake::BakePrefilter(const std::optional<BakeBlock>& block) {
     BakeState state;
+    ExplicitLevelReads explicitLevels{mEnvironmentMap};
     mEnvironmentMap.Bind(PrefilterShader::CubeMapUnit);
     mPrefilterShader.SetUniform(PrefilterShader::ProjectionLocation, FaceProjection())
         .SetUniform(PrefilterShader::SampleCountLocation, GLint(mQuality.PrefilterSamples));
     const int levels = mQuality.PrefilterLevels;
     for (int level = 0; level != levels; ++level) {
-        if (block && level != 0) break;  // a block is a slice of the sharpest level
+        if (block && level != block->Level) continue;
         const int size = std::max(1, mQuality.PrefilterSize >> level);
         mPrefilterDepth.SetStorage(TextureFormat::DepthComponent24, Vector2i{size});
         mPrefilterFramebuffer.AttachRenderbuffer(FramebufferAttachment::Depth(), mPrefilterDepth)

@@ -31,11 +31,13 @@ struct PanoramaSource {
     std::string Name;       // what messages call it (the file)
 };
 
-// Limits a pass to one block of one face (a benchmark's slice of a full-quality stage).
+// Limits a pass to one block of one face (a benchmark's slice of a full-quality stage); of the
+// prefiltered cube, only that block of one level is baked.
 struct BakeBlock {
     int Face = 0;
     Vector2i Offset{0};
     Vector2i Size{0};
+    int Level = 0;
 };
 
 // Made without GL; the GL objects come at the first bake, with a current context. Every pass

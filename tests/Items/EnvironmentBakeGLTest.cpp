@@ -419,6 +419,11 @@ TEST_F(EnvironmentBakeGLTest, RestoresTheStateItFound) {
     EXPECT_EQ(viewport[3], 8);
     EXPECT_EQ(framebuffer, framebufferBefore);
     EXPECT_EQ(clearDepth, 0.25f);
+    // The passes that pick their own levels switch the cube's anisotropic filtering off; its
+    // draws get it back.
+    GLfloat anisotropy = 0.0f;
+    glGetTextureParameterfv(Bake.EnvironmentMap().Id(), GL_TEXTURE_MAX_ANISOTROPY, &anisotropy);
+    EXPECT_EQ(anisotropy, 16.0f);
 }
 
 TEST_F(EnvironmentBakeGLTest, TheBrdfTableIsBakedOncePerContext) {
