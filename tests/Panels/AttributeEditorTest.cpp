@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "Animation/AnimationPlayerController.h"
 #include "Animation/AnimationTrack.h"
 #include "Animation/AnimationTracks.h"
 #include "Animation/AutoKey.h"
@@ -29,6 +30,9 @@ constexpr AttributeKey LengthKey{"Length"};
 constexpr AttributeKey PlainKey{"Plain"};
 constexpr AttributeKey BoundedKey{"Bounded"};
 constexpr AttributeKey PercentCountKey{"PercentCount"};
+constexpr AttributeKey TintKey{"Tint"};
+constexpr AttributeKey CacheKey{"Cache"};
+constexpr AttributeKey ModeKey{"Mode"};
 
 class AttributeEditorTest : public PanelTest {
 protected:
@@ -57,6 +61,44 @@ protected:
         Registry::AddItem(null, false);
         Frame();
         return null;
+    }
+
+    // A null showing one colour, one file and one choice row.
+    NullItem* AddOtherKindsNull() {
+        auto* null = new NullItem(Registry::SceneRoot, "Null", Color4{1.0f}, Color4{1.0f});
+        AttributeMap& map = null->Attributes();
+        for (Attribute& attribute : map) attribute.Hidden = true;
+        map.Add(TintKey, Attribute(ColorRgb{Color3{0.2f, 0.4f, 0.6f}}));
+        map.Add(CacheKey, Attribute(File{TFile{"", {"mdd"}, "Vertex Cache Files", "Open Vertex Cache"}}));
+        map.Add(ModeKey, Attribute(Choice{TChoice{0, {"First", "Second", "Third"}}}));
+        Registry::AddItem(null, false);
+        Frame();
+        return null;
+    }
+
+    // Where the row's widget `id` sits, searched along the row of its main widget.
+    std::optional<ImVec2> FindInRowOf(const SceneItem* item, const AttributeKey& key, const std::string& id) {
+        ImGuiWindow* window = FindWindow(Editor);
+        const std::optional<ImVec2> field = Find(WidgetId(item, key));
+        if (!field) return std::nullopt;
+        return FindWidgetInRow(Editor, ImHashStr(id.c_str(), 0, window->ID), field->y - window->Pos.y);
+    }
+
+    // The entry of the open row popup, by its label; nothing when no popup is open or it has none.
+    std::optional<ImVec2> FindPopupEntry(const char* label) {
+        ImGuiWindow* popup = nullptr;
+        for (ImGuiWindow* w : Context().Windows)
+            if (w->Active && (w->Flags & ImGuiWindowFlags_Popup)) popup = w;
+        if (!popup) return std::nullopt;
+        const ImGuiID id = ImHashStr(label, 0, popup->ID);
+        const ImVec2 pos = popup->Pos;
+        const ImVec2 size = popup->Size;
+        for (float y = pos.y + 2.0f; y < pos.y + size.y; y += 3.0f) {
+            MoveMouse(ImVec2{pos.x + 20.0f, y});
+            Frame();
+            if (Context().HoveredId == id) return ImVec2{pos.x + 20.0f, y};
+        }
+        return std::nullopt;
     }
 
     static std::string WidgetId(const SceneItem* item, const AttributeKey& key) {
@@ -394,6 +436,194 @@ TEST_F(AttributeEditorTest, ResetOfAnOwnedPerVertexPropertyKeepsItsElementCount)
     ASSERT_EQ(morph.Get<MeshProperty3>().Size(), 5u);
     EXPECT_EQ(morph.Get<MeshProperty3>()[2], Vector3{0.0f});
     Frame();
+}
+
+
+TEST_F(AttributeEditorTest, DragStepsFollowTheUnitsAndTheModifiers) {
+    NullItem* null = AddTestNull();
+    struct Case {
+        const AttributeKey* Key;
+        Qt::KeyboardModifiers Modifiers;
+        float Pixels;
+        double Change;
+    };
+    const Case cases[] = {
+        {&PlainKey, Qt::NoModifier, 10.0f, 0.01},
+        {&PlainKey, Qt::ShiftModifier, 10.0f, 0.05},
+        {&PlainKey, Qt::ShiftModifier | Qt::AltModifier, 10.0f, 0.0125},
+        {&PlainKey, Qt::AltModifier, 10.0f, 0.0025},
+        {&LengthKey, Qt::NoModifier, 10.0f, 0.05},
+        {&LengthKey, Qt::ShiftModifier, 10.0f, 0.25},
+        {&CountKey, Qt::NoModifier, 10.0f, 1.0},
+        {&CountKey, Qt::ShiftModifier, 10.0f, 2.0},
+        {&CountKey, Qt::ShiftModifier | Qt::AltModifier, 50.0f, 1.0},
+        {&CountKey, Qt::AltModifier, 100.0f, 2.0},
+    };
+    const auto value = [&](const AttributeKey& key) {
+        const Attribute& attribute = null->Attributes().Get(key);
+        return attribute.Holds<Integer>() ? double(attribute.Get<Integer>()) : double(attribute.Get<Float>());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Key->Name << " modifiers " << int(c.Modifiers) << " " << c.Pixels << " px");
+        const std::optional<ImVec2> at = FindInRowOf(null, *c.Key, "Drag Control" + WidgetId(null, *c.Key));
+        ASSERT_TRUE(at);
+        if (c.Modifiers & Qt::ShiftModifier) HoldKey(Qt::Key_Shift, Qt::ShiftModifier);
+        if (c.Modifiers & Qt::AltModifier) HoldKey(Qt::Key_Alt, c.Modifiers);
+        Press(*at);
+        // Past ImGui's drag threshold first; what it leaves over is less than one step.
+        DragTo(ImVec2{at->x + 20.0f, at->y}, c.Modifiers);
+        const double before = value(*c.Key);
+        DragTo(ImVec2{at->x + 20.0f + c.Pixels, at->y}, c.Modifiers);
+        EXPECT_NEAR(value(*c.Key) - before, c.Change, 1e-5 * std::max(1.0, std::abs(before)));
+        Release(ImVec2{at->x + 20.0f + c.Pixels, at->y});
+        if (c.Modifiers & Qt::AltModifier) LetGoKey(Qt::Key_Alt, c.Modifiers & ~Qt::AltModifier);
+        if (c.Modifiers & Qt::ShiftModifier) LetGoKey(Qt::Key_Shift, Qt::NoModifier);
+    }
+}
+
+TEST_F(AttributeEditorTest, AColourFollowsADragAtOnceAndTypedComponentsOnlyOnceLeftWithoutUndo) {
+    NullItem* null = AddOtherKindsNull();
+    ImGuiWindow* window = FindWindow(Editor);
+    const ImGuiID edit = ImHashStr(WidgetId(null, TintKey).c_str(), 0, window->ID);
+    const float x0 = window->WindowPadding.x + std::round((window->Size.x - 2.0f * window->WindowPadding.x) / 3.0f);
+    // The colour edit's component fields are ImGui's "##X", "##Y", "##Z" inside its id.
+    const std::optional<ImVec2> red = FindWidgetById(Editor, ImHashStr("##X", 0, edit), x0 + 12.0f);
+    ASSERT_TRUE(red);
+    const std::optional<ImVec2> green = FindWidgetInRow(Editor, ImHashStr("##Y", 0, edit), red->y - window->Pos.y);
+    ASSERT_TRUE(green);
+    const std::size_t undo = UndoStack.size();
+    const auto tint = [&] { return null->Attributes().Get(TintKey).Get<ColorRgb>(); };
+
+    // Dragging a component is no text input: each step is stored as it comes.
+    Press(*red);
+    DragTo(ImVec2{red->x + 20.0f, red->y});
+    DragTo(ImVec2{red->x + 40.0f, red->y});
+    EXPECT_GT(tint().r, 0.2f + 0.5f / 255.0f) << "stored during the drag";
+    Release(ImVec2{red->x + 40.0f, red->y});
+    const float dragged = tint().r;
+
+    // Ctrl+click turns the component into a text field: typing is not stored until it is left.
+    HoldKey(Qt::Key_Control, Qt::ControlModifier);
+    MoveMouse(*green);
+    Frame();
+    QMouseEvent press{QEvent::MouseButtonPress, QPointF{green->x, green->y}, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier};
+    QCoreApplication::sendEvent(&Window(), &press);
+    Frame();
+    Release(*green);
+    LetGoKey(Qt::Key_Control, Qt::NoModifier);
+    Type("51");
+    EXPECT_TRUE(ImGui::GetIO().WantTextInput) << "the component is being typed into";
+    EXPECT_FLOAT_EQ(tint().g, 0.4f) << "nothing stored while typing";
+    PressKey(Qt::Key_Return);
+    Frame();
+    EXPECT_FLOAT_EQ(tint().g, 51.0f / 255.0f);
+    EXPECT_FLOAT_EQ(tint().r, dragged);
+    EXPECT_FLOAT_EQ(tint().b, 0.6f);
+    EXPECT_EQ(UndoStack.size(), undo) << "colour edits are not undoable";
+}
+
+TEST_F(AttributeEditorTest, AFileRowAsksThroughTheQueuedDialogAndFindsItsRecordAgain) {
+    NullItem* null = AddOtherKindsNull();
+    const std::string button = "\xEF\x81\xBC" + WidgetId(null, CacheKey);
+    const std::optional<ImVec2> at = FindInRowOf(null, CacheKey, button);
+    ASSERT_TRUE(at);
+    const std::size_t undo = UndoStack.size();
+    const auto path = [&] { return null->Attributes().Get(CacheKey).Get<File>().Path; };
+
+    Dialogs->Answers = {std::nullopt, QString{"/somewhere/run.mdd"}};
+    Click(*at);
+    EXPECT_EQ(FileDialogs::PendingCount(), 1u) << "asked for after the frame";
+    FileDialogs::RunPending();
+    EXPECT_EQ(path(), "") << "a cancel keeps the path";
+    Click(*at);
+    FileDialogs::RunPending();
+    EXPECT_EQ(path(), "/somewhere/run.mdd");
+    ASSERT_EQ(Dialogs->Captions.size(), 2u);
+    EXPECT_EQ(Dialogs->Captions[1], "Open Vertex Cache");
+    EXPECT_EQ(Dialogs->Filters[1], "Vertex Cache Files (*.mdd)");
+    EXPECT_EQ(UndoStack.size(), undo) << "choosing a file is not undoable";
+
+    // The item goes while its dialog is open: the answer finds no record and says so.
+    Click(*at);
+    Registry::PendingDelete = {null->Id};
+    Registry::DeleteItems();
+    Frame();
+    Dialogs->Answers = {QString{"/somewhere/else.mdd"}};
+    UserMessages::Clear();
+    FileDialogs::RunPending();
+    EXPECT_EQ(UserMessages::Pending().size(), 1u);
+}
+
+TEST_F(AttributeEditorTest, AChoiceRowStoresThePickedOptionWithoutUndo) {
+    NullItem* null = AddOtherKindsNull();
+    const std::optional<ImVec2> combo = Find(WidgetId(null, ModeKey));
+    ASSERT_TRUE(combo);
+    const std::size_t undo = UndoStack.size();
+    Click(*combo);
+    ImGuiWindow* list = FindWindow("##Combo_00");
+    ASSERT_TRUE(list && list->Active);
+    const std::optional<ImVec2> third = FindWidgetById("##Combo_00", ImHashStr("Third", 0, list->ID), 20.0f);
+    ASSERT_TRUE(third);
+    Click(*third);
+    EXPECT_EQ(null->Attributes().Get(ModeKey).Get<Choice>().Selected, 2);
+    EXPECT_EQ(UndoStack.size(), undo) << "choosing an option is not undoable";
+}
+
+TEST_F(AttributeEditorTest, KeyframeEntriesNeedATrackAndResetReKeysWithAutoKey) {
+    NullItem* null = AddTestNull();
+    Attribute& plain = null->Attributes().Get(PlainKey);
+    const TrackKey key = TrackKeyOf(plain);
+    const std::optional<ImVec2> field = Find(WidgetId(null, PlainKey));
+    ASSERT_TRUE(field);
+    const auto keyValue = [&]() -> std::optional<float> {
+        AbstractAnimationTrack* track = FindAnimationTrack(key);
+        const int frame = GetAnimationPlayerController().GetCurrentFrame();
+        if (!track || !track->mKeys.count(frame)) return std::nullopt;
+        return static_cast<Keyframe<Float>&>(*track->mKeys.at(frame)).mValue->Data;
+    };
+    // Picks an entry of the row's popup; returns whether it was drawn enabled.
+    const auto pick = [&](const char* entry) {
+        RightClick(*field);
+        const std::optional<ImVec2> at = FindPopupEntry(entry);
+        EXPECT_TRUE(at) << entry;
+        if (!at) return false;
+        const bool enabled = !Context().HoveredIdDisabled;
+        Click(*at);
+        Frame();
+        // A disabled entry keeps the popup open; a click beside it closes it.
+        ImGuiWindow* window = FindWindow(Editor);
+        if (!enabled) Click(ImVec2{window->Pos.x + 10.0f, window->Pos.y + window->Size.y - 10.0f});
+        EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
+        return enabled;
+    };
+
+    EXPECT_FALSE(pick("Create Keyframe")) << "no track yet";
+    EXPECT_FALSE(pick("Delete Keyframe"));
+    EXPECT_FALSE(FindAnimationTrack(key));
+
+    CreateAnimationTrack(plain);
+    ASSERT_TRUE(FindAnimationTrack(key));
+    AutoKey = false;
+    Enter(null, PlainKey, "6");
+    EXPECT_FALSE(keyValue()) << "AutoKey off: the edit writes no key";
+    EXPECT_TRUE(pick("Create Keyframe"));
+    EXPECT_EQ(keyValue(), 6.0f);
+    Enter(null, PlainKey, "8");
+    EXPECT_EQ(keyValue(), 6.0f);
+    EXPECT_TRUE(pick("Create Keyframe")) << "replaces the key at the frame";
+    EXPECT_EQ(keyValue(), 8.0f);
+    EXPECT_TRUE(pick("Delete Keyframe"));
+    EXPECT_FALSE(keyValue());
+    EXPECT_TRUE(FindAnimationTrack(key)) << "the track stays";
+
+    // Reset of an animated Float with AutoKey on: the key at the frame takes the default.
+    AutoKey = true;
+    Enter(null, PlainKey, "9");
+    EXPECT_EQ(keyValue(), 9.0f);
+    EXPECT_TRUE(pick("Reset"));
+    EXPECT_FLOAT_EQ(plain.Get<Float>(), 2.0f);
+    EXPECT_EQ(keyValue(), 2.0f);
+    RemoveAnimationTrack(key);
 }
 
 }  // namespace

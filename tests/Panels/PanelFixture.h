@@ -31,20 +31,22 @@ namespace Plastivox::PanelTesting {
 // captions and start directories it was asked with.
 class ScriptedDialogs final : public FileDialogProvider {
 public:
-    std::optional<QString> OpenFileName(const QString& caption, const QString& directory, const QString&) override {
-        return mNext(caption, directory);
+    std::optional<QString> OpenFileName(const QString& caption, const QString& directory, const QString& filter) override {
+        return mNext(caption, directory, filter);
     }
-    std::optional<QString> SaveFileName(const QString& caption, const QString& directory, const QString&) override {
-        return mNext(caption, directory);
+    std::optional<QString> SaveFileName(const QString& caption, const QString& directory, const QString& filter) override {
+        return mNext(caption, directory, filter);
     }
     std::deque<std::optional<QString>> Answers;
     std::vector<QString> Captions;
     std::vector<QString> Directories;
+    std::vector<QString> Filters;
 
 private:
-    std::optional<QString> mNext(const QString& caption, const QString& directory) {
+    std::optional<QString> mNext(const QString& caption, const QString& directory, const QString& filter) {
         Captions.push_back(caption);
         Directories.push_back(directory);
+        Filters.push_back(filter);
         if (Answers.empty()) return std::nullopt;
         std::optional<QString> answer = Answers.front();
         Answers.pop_front();
@@ -118,6 +120,18 @@ protected:
         QCoreApplication::sendEvent(mWindow.get(), &press);
         Frame();
         QKeyEvent release{QEvent::KeyRelease, key, modifiers, text};
+        QCoreApplication::sendEvent(mWindow.get(), &release);
+        Frame();
+    }
+
+    // A key held down across frames (a modifier during a drag), and its release.
+    void HoldKey(int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent press{QEvent::KeyPress, key, modifiers};
+        QCoreApplication::sendEvent(mWindow.get(), &press);
+        Frame();
+    }
+    void LetGoKey(int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent release{QEvent::KeyRelease, key, modifiers};
         QCoreApplication::sendEvent(mWindow.get(), &release);
         Frame();
     }
