@@ -20,9 +20,11 @@ void RequestBakeOf(SceneItem& environment) {
 }
 
 // The image children in child order; an "ImageFile" flagged changed is loaded here and its flag
-// cleared, so a child is loaded at most once per change processing.
-std::vector<ImageItem*> ImageChildren(SceneItem& parent) {
+// cleared, so a child is loaded at most once per change processing. `loaded` tells whether one
+// was: the child's own update, coming later, no longer sees the change and asks for no bake.
+std::vector<ImageItem*> ImageChildren(SceneItem& parent, bool& loaded) {
     std::vector<ImageItem*> images;
+    loaded = false;
     for (SceneItem* child = parent.GetFirstChild(); child; child = child->GetNextSibling()) {
         auto* image = child->Kind() == ItemKind::Image ? dynamic_cast<ImageItem*>(child) : nullptr;
         if (!image) continue;
@@ -30,6 +32,7 @@ std::vector<ImageItem*> ImageChildren(SceneItem& parent) {
         if (file.Changed) {
             image->LoadImage();
             file.Changed = false;
+            loaded = true;
         }
         if (!file.Get<File>().Path.empty()) images.push_back(image);
     }
@@ -57,7 +60,9 @@ EnvironmentItem::~EnvironmentItem() = default;
 bool EnvironmentItem::AcceptParent(AbstractItem*, AbstractItem*) { return false; }
 
 void EnvironmentItem::Update() {
-    const std::vector<ImageItem*> images = ImageChildren(*this);
+    bool loaded = false;
+    const std::vector<ImageItem*> images = ImageChildren(*this, loaded);
+    if (loaded) mBakeNeeded = true;
     std::vector<std::uint64_t> ids;
     ids.reserve(images.size());
     for (const ImageItem* image : images) ids.push_back(image->Id);

@@ -69,6 +69,7 @@ void ImageItem::Update() {
 bool ImageItem::LoadImage() {
     const std::string& path = mAttributes.Get(ImageFileKey).Get<File>().Path;
     if (path.empty()) return false;
+    ++mLoadCount;
     // Decoded into the optional's own image only on success: LoadImage leaves its target alone
     // when it fails, and a failure must keep the previous picture.
     Image2D decoded;

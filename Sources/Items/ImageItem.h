@@ -2,6 +2,7 @@
 // in memory and a GL texture made from it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -49,6 +50,9 @@ public:
     // damaged body) both stay as they were, the reason is written to the error output (except
     // for an empty path, which names no file) and false is returned.
     bool LoadImage();
+    // How many times image items read a file in this process, failed reads included; one change
+    // must read a file at most once, whichever item's update asks for it first.
+    static std::uint64_t LoadCount() { return mLoadCount; }
 
     // The decoded picture of the last successful load, if any.
     const std::optional<Image2D>& GetImage() const { return mImage; }
@@ -58,6 +62,8 @@ public:
 
 private:
     void mUploadTexture();
+
+    static inline std::uint64_t mLoadCount = 0;
 
     std::optional<Image2D> mImage;
     bool mTextureStale = false;

@@ -1,6 +1,8 @@
 // The environment item in a scene: what triggers a bake (and what does not), its attributes and
 // rules, the mended failure cases, and the BRDF table shared between environments.
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <vector>
 
@@ -124,25 +126,42 @@ TEST_F(EnvironmentItemGLTest, WithoutAContextTheBakeStaysPending) {
     EXPECT_EQ(Environment->BakeCount(), 1u);
 }
 
-TEST_F(EnvironmentItemGLTest, ImageChangesBakeOnceInTheSameProcessing) {
+TEST_F(EnvironmentItemGLTest, ImageChangesBakeOnceAndLoadAtMostOnceInTheSameProcessing) {
     ImageItem* image = nullptr;
-    EXPECT_EQ(BakesOf([&] { image = AddImage(Plastivox::Test::DataFile("ImageRGBA3x2.png")); }), 1u);
-    EXPECT_EQ(Environment->Bake().PanoramaSize(), (Vector2i{3, 2}));
-    EXPECT_EQ(BakesOf([&] { SetFile(*image, Plastivox::Test::DataFile("ImageGrey2x2.png")); }), 1u);
-    EXPECT_EQ(Environment->Bake().PanoramaSize(), (Vector2i{2, 2}));
-    EXPECT_EQ(BakesOf([&] { image->Attributes().Get(ImageItem::OpacityKey).Set<Float>(0.5f); }), 1u);
-    // Moving it out and back in.
-    EXPECT_EQ(BakesOf([&] { ASSERT_TRUE(Registry::Reparent(image, Registry::SceneRoot)); }), 1u);
-    EXPECT_EQ(Environment->Bake().PanoramaSize(), (Vector2i{16, 16}));
-    EXPECT_EQ(BakesOf([&] { ASSERT_TRUE(Registry::Reparent(image, Environment)); }), 1u);
-    EXPECT_EQ(Environment->Bake().PanoramaSize(), (Vector2i{2, 2}));
-    // Deleting it: the lighting must not keep the deleted picture.
-    EXPECT_EQ(BakesOf([&] {
-                  Registry::PendingDelete.insert(image->Id);
-                  Registry::DeleteItems();
-              }),
-              1u);
-    EXPECT_EQ(Environment->Bake().PanoramaSize(), (Vector2i{16, 16}));
+    // One after the other, each in its own change processing.
+    struct Change {
+        const char* What;
+        std::function<void()> Edit;
+        std::uint64_t Loads;
+        Vector2i PanoramaSize;
+    };
+    const std::vector<Change> changes{
+        {"a new child", [&] { image = AddImage(Plastivox::Test::DataFile("ImageRGBA3x2.png")); }, 1, {3, 2}},
+        {"ImageFile", [&] { SetFile(*image, Plastivox::Test::DataFile("ImageGrey2x2.png")); }, 1, {2, 2}},
+        // The environment changed first, so it is visited first and loads the child itself.
+        {"ImageFile after the environment's own change",
+         [&] {
+             Environment->Attributes().Get(EnvironmentItem::ColorKey).Set<ColorRgb>(Color3{0.5f});
+             SetFile(*image, Plastivox::Test::DataFile("ImageRGBA3x2.png"));
+         },
+         1, {3, 2}},
+        {"Opacity", [&] { image->Attributes().Get(ImageItem::OpacityKey).Set<Float>(0.5f); }, 0, {3, 2}},
+        {"moved out", [&] { ASSERT_TRUE(Registry::Reparent(image, Registry::SceneRoot)); }, 0, {16, 16}},
+        {"moved in", [&] { ASSERT_TRUE(Registry::Reparent(image, Environment)); }, 0, {3, 2}},
+        // The lighting must not keep the deleted picture.
+        {"deleted",
+         [&] {
+             Registry::PendingDelete.insert(image->Id);
+             Registry::DeleteItems();
+         },
+         0, {16, 16}},
+    };
+    for (const Change& change : changes) {
+        const std::uint64_t loadsBefore = ImageItem::LoadCount();
+        EXPECT_EQ(BakesOf(change.Edit), 1u) << change.What;
+        EXPECT_EQ(ImageItem::LoadCount() - loadsBefore, change.Loads) << change.What;
+        EXPECT_EQ(Environment->Bake().PanoramaSize(), change.PanoramaSize) << change.What;
+    }
 }
 
 TEST_F(EnvironmentItemGLTest, ItsOwnAttributesAndRotationNeverBake) {

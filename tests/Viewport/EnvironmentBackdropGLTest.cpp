@@ -1,5 +1,8 @@
 // The environment item seen through the real viewport: the default panorama behind the scene,
-// the flat colour, and the item's rotation, which turns the view without a bake.
+// the flat colour, the item's rotation, which turns the view without a bake, and the lighting it
+// gives a mirror.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "Items/BakeQuality.h"
@@ -71,6 +74,31 @@ TEST_F(EnvironmentBackdropGLTest, RotationTurnsTheEnvironmentWithoutABake) {
     EXPECT_NEAR(up.x, 0.391f, 0.02f);
     EXPECT_NEAR(up.z, 0.446f, 0.02f);
     EXPECT_EQ(Environment->BakeCount(), bakes);
+}
+
+TEST_F(EnvironmentBackdropGLTest, AMirrorSphereIsBrighterAtItsTopThanAtItsBottom) {
+    // Roughness-0 metal shows what it reflects: the sky near its top, the ground near its bottom.
+    PBRMaterialItem* material = AddMaterial(Color3{1.0f});
+    material->Attributes().Get(PBRMaterialItem::MetallicKey).Set<Float>(1.0f);
+    material->Attributes().Get(PBRMaterialItem::RoughnessKey).Set<Float>(0.0f);
+    Assign(AddMesh("/UVSphere"), material);
+    LookFrom(Vector3{0.0f, 0.0f, 2.5f});
+    Registry::ProcessChanges();
+    View->Draw();
+    const Image<float> depth = ReadRed(View->mDepthTexture);
+    int top = -1, bottom = Size;
+    for (int y = 0; y != Size; ++y)
+        if (depth.At(Size / 2, y) < 100.0f) {
+            top = std::max(top, y);
+            bottom = std::min(bottom, y);
+        }
+    ASSERT_GT(top - bottom, 16) << "the sphere should cover the middle of the view";
+    const int inset = (top - bottom) / 8;
+    const Image<Vector4> shown = ReadRGBA(View->mOutputTexture);
+    const Vector4 high = shown.At(Size / 2, top - inset), low = shown.At(Size / 2, bottom + inset);
+    const float highLuma = (high.r + high.g + high.b) / 3.0f, lowLuma = (low.r + low.g + low.b) / 3.0f;
+    // Sky 0.805 and ground about 0.41 as shown behind it; a white mirror keeps nearly all the gap.
+    EXPECT_GT(highLuma, lowLuma + 0.3f) << "top " << highLuma << ", bottom " << lowLuma;
 }
 
 }  // namespace
