@@ -55,12 +55,7 @@ protected:
             if (auto* deraro = dynamic_cast<DeraroTool*>(tool)) Tool = deraro;
         ASSERT_NE(Tool, nullptr);
         // S chooses the deraro tool, which makes the sphere's layer.
-        QKeyEvent press{QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, "s"};
-        Send(press);
-        ASSERT_TRUE(Frames(1));
-        QKeyEvent release{QEvent::KeyRelease, Qt::Key_S, Qt::NoModifier, "s"};
-        Send(release);
-        ASSERT_TRUE(Frames(2));
+        ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_S, Qt::NoModifier, "s"));
         ASSERT_EQ(GetActiveTool(), Tool);
         Layer = Tool->Layer();
         ASSERT_NE(Layer, nullptr);
@@ -132,14 +127,16 @@ protected:
                            Qt::NoModifier, 1, Qt::NoButton, Qt::NoButton};
         QCoreApplication::sendEvent(Application.get(), &event);
     }
-    void CtrlZ() {
-        QKeyEvent press{QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, "\x1a"};
+    // A key pressed and released a frame apart; the shortcuts and the toolbox act in between.
+    void Key(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+        QKeyEvent press{QEvent::KeyPress, key, modifiers, text};
         Send(press);
         ASSERT_TRUE(Frames(1));
-        QKeyEvent release{QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier, "\x1a"};
+        QKeyEvent release{QEvent::KeyRelease, key, modifiers, text};
         Send(release);
         ASSERT_TRUE(Frames(2));
     }
+    void CtrlZ() { Key(Qt::Key_Z, Qt::ControlModifier, "\x1a"); }
     void SetFlag(const AttributeKey& key, bool value) { Layer->Attributes().Get(key).Set<Boolean>(value); }
 
     std::vector<Vector3> MorphValues() const {
