@@ -7,7 +7,7 @@
 namespace Plastivox {
 
 // Full is the program's lighting as designed; Low is the same bake with smaller targets and
-// fewer samples, for software rasterisers, where Full takes minutes. Tests pass their own.
+// fewer samples, for software rasterisers, where Full takes half a minute. Tests pass their own.
 struct BakeQuality {
     int EnvironmentSize = 1024;      // environment cube face; levels down to 1 x 1
     int IrradianceSize = 32;
