@@ -7,6 +7,7 @@
 
 #include <QCursor>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "Animation/AnimationEditor.h"
 #include "Animation/ApplyAnimationFrame.h"
@@ -161,7 +162,10 @@ void AppWindow::mDrawDeraroToolbox() {
     // Not begun at all under another tool, so it keeps its stored layout.
     if (!dynamic_cast<DeraroTool*>(GetActiveTool())) return;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    PlaceFirst(display.x * 0.5f - 130.0f, 80.0f, 260.0f, 64.0f);
+    // First placed under the toolbox (drawn before it in the frame), not over its buttons.
+    float top = 80.0f;
+    if (const ImGuiWindow* toolbox = ImGui::FindWindowByName("Toolbox")) top = toolbox->Pos.y + toolbox->Size.y + 8.0f;
+    PlaceFirst(display.x * 0.5f - 130.0f, top, 260.0f, 64.0f);
     DeraroToolbox::Draw();
 }
 

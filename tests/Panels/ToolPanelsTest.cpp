@@ -123,6 +123,10 @@ TEST_F(ToolPanelsTest, TheBrushPickerSetsTheBrushWithoutAnEdit) {
 
     ImGuiWindow* window = FindWindow("Deraro Toolbox");
     ASSERT_TRUE(window);
+    // First placed under the toolbox, not over its buttons.
+    ImGuiWindow* toolbox = FindWindow("Toolbox");
+    ASSERT_TRUE(toolbox);
+    EXPECT_GE(window->Pos.y, toolbox->Pos.y + toolbox->Size.y);
     const std::string label = fmt::format("{}##{:X}", tool->Brushes()[2].IconName, tool->Id);
     const std::optional<ImVec2> at =
         FindWidgetInRow("Deraro Toolbox", IdInWindow("Deraro Toolbox", label.c_str()), window->TitleBarHeight() + window->Size.y * 0.3f);
