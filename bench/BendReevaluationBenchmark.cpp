@@ -7,7 +7,11 @@
 //
 // The goal is 23 ms per slider change on a million vertices, normals included; each benchmark
 // reports "vsGoal", its time per change divided by that, and "ofReference", its throughput per
-// vertex as a fraction of BM_ReferenceCopy's (timed again in this process).
+// vertex as a fraction of BM_ReferenceCopy's (timed again in this process). A change of every
+// vertex also reports "bytes", what the update must read and write at the least (the rest
+// positions in; the deformed positions, the vertex and face normals, the box and the vertex
+// records out; with the deraro tool also the face boxes and centres), and "vsBound", its time
+// over the time those bytes take at BM_ReferenceCopy's rate.
 //
 // Variants: with the deraro tool active (face boxes and the octree refit follow every
 // deformation), and a brush-sized patch of 10,000 changed vertices (the work must follow the
@@ -26,6 +30,7 @@
 #include "Core/Parallel.h"
 #include "Effects/BendEffect.h"
 #include "Effects/DeformStack.h"
+#include "Geometry/MeshVertex.h"
 #include "Items/MeshItem.h"
 #include "Items/Registry.h"
 #include "Items/Scene.h"
@@ -114,6 +119,18 @@ void BM_BendSliderChange1M(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(changes * double(processed)));
     state.counters["vsGoal"] = (seconds / changes) / kGoalSeconds;
     state.counters["ofReference"] = ReferenceSecondsPerElement() / (seconds / (changes * double(processed)));
+    if (all) {
+        const double vertices = double(scene.Mesh->VertexCount()), faces = double(scene.Mesh->FaceCount());
+        // Per vertex the rest position, the deformed position and the normal, and the record; per
+        // face the normal; and the box.
+        double bytes = vertices * double(3 * sizeof(Vector3) + sizeof(MeshVertex)) + faces * double(sizeof(Vector3)) +
+                       double(sizeof(Range3D));
+        if (deraro) bytes += faces * double(sizeof(Range3D) + sizeof(Vector3));
+        // The reference reads and writes one Vector3 per element.
+        const double secondsPerByte = ReferenceSecondsPerElement() / double(2 * sizeof(Vector3));
+        state.counters["bytes"] = bytes;
+        state.counters["vsBound"] = (seconds / changes) / (bytes * secondsPerByte);
+    }
 }
 BENCHMARK(BM_BendSliderChange1M)
     ->ArgNames({"deraro", "all"})
