@@ -44,4 +44,12 @@ inline void SinCosInRange(float x, float& sine, float& cosine) {
     cosine = std::bit_cast<float>(std::bit_cast<std::uint32_t>(b) ^ cosineSign);
 }
 
+// SinCosInRange of x when |x| <= SinCosInRangeLimit, else of 0; returns whether x was in range
+// (false for NaN), so that a batch loop can do the others again with the library's functions.
+inline bool SinCosOrRedo(float x, float& sine, float& cosine) {
+    const bool inRange = std::fabs(x) <= SinCosInRangeLimit;
+    SinCosInRange(Select(inRange, x, 0.0f), sine, cosine);
+    return inRange;
+}
+
 }  // namespace Plastivox

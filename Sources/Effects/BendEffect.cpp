@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "Core/CompileMesh.h"
 #include "Core/GLState.h"
 #include "Effects/BatchTrig.h"
+#include "Effects/DeformColumn.h"
 #include "Items/Scene.h"
 #include "Items/Units.h"
 #include "Viewport.h"
@@ -17,9 +17,6 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 constexpr std::size_t kCurvePoints = 33;
-constexpr float kFloatMax = std::numeric_limits<float>::max();
-// Vertices per column pass of DeformRange: the three columns stay in L1.
-constexpr std::size_t kColumn = 64;
 
 float FiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
@@ -88,70 +85,33 @@ void BendEffect::DeformRange(const DeformBatch& batch) {
     const Matrix4 fromFrame = mFrame;
     const float theta = mTheta;
     const float radius = mRadius;
-    if (!IsAffine(toFrame) || !IsAffine(fromFrame)) {
-        for (std::size_t k = 0; k != batch.Count; ++k)
-            batch.Displacements[k] = BendDisplacement(toFrame, fromFrame, theta, radius, batch.Positions[k]);
-        return;
-    }
-    // The same steps as BendDisplacement without the divide by w (1 for an affine frame, where
-    // it changes no bit) and with the in-range sine and cosine, over columns of frame coordinates
-    // so that the middle loop vectorises. A vertex whose half angle is out of that range is done
-    // again by BendDisplacement afterwards.
-    const float a00 = toFrame[0][0], a01 = toFrame[0][1], a02 = toFrame[0][2];
-    const float a10 = toFrame[1][0], a11 = toFrame[1][1], a12 = toFrame[1][2];
-    const float a20 = toFrame[2][0], a21 = toFrame[2][1], a22 = toFrame[2][2];
-    const float a30 = toFrame[3][0], a31 = toFrame[3][1], a32 = toFrame[3][2];
-    const float b00 = fromFrame[0][0], b01 = fromFrame[0][1], b02 = fromFrame[0][2];
-    const float b10 = fromFrame[1][0], b11 = fromFrame[1][1], b12 = fromFrame[1][2];
-    const float b20 = fromFrame[2][0], b21 = fromFrame[2][1], b22 = fromFrame[2][2];
-    const float b30 = fromFrame[3][0], b31 = fromFrame[3][1], b32 = fromFrame[3][2];
-    for (std::size_t first = 0; first < batch.Count; first += kColumn) {
-        const std::size_t n = std::min(kColumn, batch.Count - first);
-        const Vector3* positions = batch.Positions + first;
-        Vector3* displacements = batch.Displacements + first;
-        float xs[kColumn], ys[kColumn], zs[kColumn];
-        for (std::size_t k = 0; k != n; ++k) {
-            const float px = positions[k].x, py = positions[k].y, pz = positions[k].z;
-            xs[k] = ((a00 * px + a10 * py) + a20 * pz) + a30;
-            ys[k] = ((a01 * px + a11 * py) + a21 * pz) + a31;
-            zs[k] = ((a02 * px + a12 * py) + a22 * pz) + a32;
-        }
-        int outOfRange = 0;
-        for (std::size_t k = 0; k != n; ++k) {
-            const float x = xs[k], z = zs[k];
-            const float rawHalf = 0.5f * (theta * x / radius);
-            const bool inRange = std::fabs(rawHalf) <= SinCosInRangeLimit;
-            outOfRange += inRange ? 0 : 1;
-            const float half = Select(inRange, rawHalf, 0.0f);
-            float sinHalf, cosHalf;
-            SinCosInRange(half, sinHalf, cosHalf);
-            const float sinPhi = 2.0f * sinHalf * cosHalf;
-            const float cosPhi = 1.0f - 2.0f * sinHalf * sinHalf;
-            // sin(h)/h, and 1 at h = 0 (where sin h is 0): adding 1 there avoids both the
-            // division by zero and a branch.
-            const float zero = static_cast<float>(half == 0.0f);
-            const float sincHalf = sinHalf / (half + zero) + zero;
-            xs[k] = z * sinPhi + x * (sincHalf * cosHalf);
-            zs[k] = z * cosPhi - x * sinHalf * sincHalf;
-        }
-        for (std::size_t k = 0; k != n; ++k) {
-            const float bx = xs[k], by = ys[k], bz = zs[k];
-            const float dx = (((b00 * bx + b10 * by) + b20 * bz) + b30) - positions[k].x;
-            const float dy = (((b01 * bx + b11 * by) + b21 * bz) + b31) - positions[k].y;
-            const float dz = (((b02 * bx + b12 * by) + b22 * bz) + b32) - positions[k].z;
-            const bool finite = (std::fabs(dx) <= kFloatMax) & (std::fabs(dy) <= kFloatMax) & (std::fabs(dz) <= kFloatMax);
-            xs[k] = Select(finite, dx, 0.0f);
-            ys[k] = Select(finite, dy, 0.0f);
-            zs[k] = Select(finite, dz, 0.0f);
-        }
-        for (std::size_t k = 0; k != n; ++k) displacements[k] = Vector3{xs[k], ys[k], zs[k]};
-        if (outOfRange == 0) continue;
-        for (std::size_t k = 0; k != n; ++k) {
-            const Vector3 local = TransformPointInline(toFrame, positions[k]);
-            if (!(std::fabs(0.5f * (theta * local.x / radius)) <= SinCosInRangeLimit))
-                displacements[k] = BendDisplacement(toFrame, fromFrame, theta, radius, positions[k]);
-        }
-    }
+    // Bend's steps with the in-range sine and cosine; a vertex whose half angle is out of that
+    // range is done again by BendDisplacement.
+    DeformInColumns(
+        batch, toFrame, fromFrame,
+        [=](DeformColumn& column) {
+            int redo = 0;
+            for (std::size_t k = 0; k != column.Count; ++k) {
+                const float x = column.X[k], z = column.Z[k];
+                const float rawHalf = 0.5f * (theta * x / radius);
+                const bool inRange = std::fabs(rawHalf) <= SinCosInRangeLimit;
+                column.Redo[k] = inRange ? 0 : 1;
+                redo += inRange ? 0 : 1;
+                const float half = Select(inRange, rawHalf, 0.0f);
+                float sinHalf, cosHalf;
+                SinCosInRange(half, sinHalf, cosHalf);
+                const float sinPhi = 2.0f * sinHalf * cosHalf;
+                const float cosPhi = 1.0f - 2.0f * sinHalf * sinHalf;
+                // sin(h)/h, and 1 at h = 0 (where sin h is 0): adding 1 there avoids both the
+                // division by zero and a branch.
+                const float zero = static_cast<float>(half == 0.0f);
+                const float sincHalf = sinHalf / (half + zero) + zero;
+                column.X[k] = z * sinPhi + x * (sincHalf * cosHalf);
+                column.Z[k] = z * cosPhi - x * sinHalf * sincHalf;
+            }
+            return redo;
+        },
+        [&](const Vector3& p) { return BendDisplacement(toFrame, fromFrame, theta, radius, p); });
 }
 
 void BendEffect::mBuildGizmo() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Effects/DeformColumn.h"
 #include "Items/ValueKinds.h"
 
 namespace Plastivox {
@@ -66,7 +67,47 @@ void MeltEffect::Deform(DeformContext& context) { *context.Displacement = Displa
 void MeltEffect::DeformRange(const DeformBatch& batch) {
     if (!mFrame.Active) return;
     const Frame frame = mFrame;
-    for (std::size_t k = 0; k != batch.Count; ++k) batch.Displacements[k] = Displacement(frame, batch.Positions[k]);
+    auto single = [&](const Vector3& p) { return Displacement(frame, p); };
+    if (!IsAffine(frame.A) || !IsAffine(frame.B) || !IsAffine(frame.G)) return DeformEachVertex(batch, single);
+    // Displacement over columns: the position's image in the expanded frame and in the frame,
+    // blended by the height's weight, back to the mesh.
+    const Matrix4 g = frame.G, a = frame.A;
+    const float upX = frame.Up.x, upY = frame.Up.y, upZ = frame.Up.z, falloff = frame.Falloff;
+    const bool flatten = static_cast<double>(upY) > 0.000001;
+    const bool ramp = falloff > 0.0f;
+    WithFlags([&](auto flattened, auto ramped) {
+        ForEachColumn(
+            batch,
+            [&](DeformColumn& column, const Vector3* positions, Vector3* displacements) {
+                DeformColumn frameImage;
+                frameImage.Count = column.Count;
+                column.Load(positions, g);
+                frameImage.Load(positions, a);
+                for (std::size_t k = 0; k != column.Count; ++k) {
+                    float qx = column.X[k], qy = column.Y[k], qz = column.Z[k];
+                    if constexpr (flattened) {
+                        // Below the base plane the point is pushed back onto it along the
+                        // frame's Y axis.
+                        const bool below = qy < 0.0f;
+                        const float t = -qy / upY;
+                        qx = Select(below, qx + t * upX, qx);
+                        qy = Select(below, qy + t * upY, qy);
+                        qz = Select(below, qz + t * upZ, qz);
+                    }
+                    float weight;
+                    if constexpr (ramped)
+                        weight = std::clamp(qy / falloff, 0.0f, 1.0f);
+                    else
+                        weight = Select(qy > 0.0f, 1.0f, 0.0f);
+                    column.X[k] = weight * frameImage.X[k] + (1.0f - weight) * qx;
+                    column.Y[k] = weight * frameImage.Y[k] + (1.0f - weight) * qy;
+                    column.Z[k] = weight * frameImage.Z[k] + (1.0f - weight) * qz;
+                }
+                column.StoreDisplacements(frame.B, positions, displacements);
+                return 0;
+            },
+            single);
+    }, flatten, ramp);
 }
 
 }  // namespace Plastivox

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-
 #include "Animation/AnimationPlayerController.h"
 #include "Animation/FrameDependentItems.h"
+#include "Effects/BatchTrig.h"
+#include "Effects/DeformColumn.h"
 #include "Items/Units.h"
 #include "Items/ValueKinds.h"
 
@@ -92,7 +93,30 @@ void RippleEffect::Deform(DeformContext& context) { *context.Displacement = Disp
 
 void RippleEffect::DeformRange(const DeformBatch& batch) {
     const Wave wave = mWave;
-    for (std::size_t k = 0; k != batch.Count; ++k) batch.Displacements[k] = Displacement(wave, batch.Positions[k]);
+    const float waveNumber = wave.WaveNumber, amplitude = wave.Amplitude, travelled = wave.Speed * wave.Time;
+    const float directionX = wave.DirectionX, directionZ = wave.DirectionZ;
+    // Displacement over columns with the in-range sine and cosine; a phase out of that range
+    // (or not finite) is done again by Displacement.
+    ForEachColumn(
+        batch,
+        [=](DeformColumn& column, const Vector3* positions, Vector3* displacements) {
+            column.Load(positions);
+            int redo = 0;
+            for (std::size_t k = 0; k != column.Count; ++k) {
+                const float theta = waveNumber * (directionX * column.X[k] + column.Z[k] * directionZ - travelled);
+                float sine, cosine;
+                const bool inRange = SinCosOrRedo(theta, sine, cosine);
+                column.Redo[k] = inRange ? 0 : 1;
+                redo += inRange ? 0 : 1;
+                const float horizontal = amplitude * cosine;
+                column.X[k] = directionX * horizontal;
+                column.Y[k] = amplitude * sine;
+                column.Z[k] = directionZ * horizontal;
+            }
+            column.Store(displacements);
+            return redo;
+        },
+        [&](const Vector3& p) { return Displacement(wave, p); });
 }
 
 }  // namespace Plastivox

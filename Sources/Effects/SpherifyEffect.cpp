@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Core/Primitives.h"
+#include "Effects/DeformColumn.h"
 #include "Items/ShapeCanvas.h"
 #include "Items/ShapeStyle.h"
 #include "Items/Units.h"
@@ -85,8 +86,29 @@ void SpherifyEffect::DeformRange(const DeformBatch& batch) {
     const Matrix4 localToMesh = mLocalToMesh;
     const Matrix4 meshToLocal = mMeshToLocal;
     const float strength = mStrength;
-    for (std::size_t k = 0; k != batch.Count; ++k)
-        batch.Displacements[k] = Displacement(localToMesh, meshToLocal, strength, batch.Positions[k]);
+    // Displacement over columns; a point so close to the centre that its squared length
+    // underflows is done again by Displacement.
+    DeformInColumns(
+        batch, meshToLocal, localToMesh,
+        [=](DeformColumn& column) {
+            int redo = 0;
+            for (std::size_t k = 0; k != column.Count; ++k) {
+                const float x = column.X[k], y = column.Y[k], z = column.Z[k];
+                const float o = x * x + y * y + z * z;
+                const bool outside = !(o <= 1.0f);
+                const float v = std::sqrt(o);
+                const bool underflow = (v == 0.0f) & !outside;
+                column.Redo[k] = underflow ? 1 : 0;
+                redo += underflow ? 1 : 0;
+                const float length = Select(v == 0.0f, 1.0f, v);
+                const float factor = (length + (1.0f - length) * strength) / length;
+                column.X[k] = DeformColumn::StayPut(outside, x * factor);
+                column.Y[k] = y * factor;
+                column.Z[k] = z * factor;
+            }
+            return redo;
+        },
+        [&](const Vector3& p) { return Displacement(localToMesh, meshToLocal, strength, p); });
 }
 
 void SpherifyEffect::mRebuildGizmo() {

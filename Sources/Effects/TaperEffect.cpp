@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "Effects/BatchTrig.h"
+#include "Effects/DeformColumn.h"
 #include "Items/Scene.h"
 #include "Items/ShapeCanvas.h"
 #include "Items/Units.h"
@@ -97,9 +97,6 @@ void TaperEffect::Deform(DeformContext& context) {
 
 namespace {
 
-// Vertices per column pass of DeformRange: the three columns stay in L1.
-constexpr std::size_t kColumn = 64;
-
 // The bulge's ease in DeformRange's column loop: none (no bulge), "Curvature", "Smooth", or no
 // easing (a zero amount or another type).
 enum class BulgeEase { None, Curvature, Smooth, Plain };
@@ -107,7 +104,7 @@ enum class BulgeEase { None, Curvature, Smooth, Plain };
 // ScaleAt over a column of heights, turned into the radial factor in place: the same arithmetic
 // with the face cases chosen on the bits, so that the loop vectorises.
 template <BulgeEase Ease>
-void ScaleColumn(float* ys, float* factors, std::size_t n, float flareDown, float flareUp, float bulge, float amount) {
+void ScaleColumn(const float* ys, float* factors, std::size_t n, float flareDown, float flareUp, float bulge, float amount) {
     for (std::size_t k = 0; k != n; ++k) {
         const float y = ys[k];
         const float s = y + 0.5f;
@@ -129,50 +126,30 @@ void ScaleColumn(float* ys, float* factors, std::size_t n, float flareDown, floa
 
 void TaperEffect::DeformRange(const DeformBatch& batch) {
     if (!mFrameValid) return;
-    if (!IsAffine(mMeshToLocal) || !IsAffine(mLocalToMesh)) {
-        for (std::size_t k = 0; k != batch.Count; ++k) batch.Displacements[k] = mDisplacement(batch.Positions[k]);
-        return;
-    }
-    // mDisplacement without the divide by w (1 for an affine frame, where it changes no bit), in
-    // columns of local coordinates.
-    const Matrix4 a = mMeshToLocal;
-    const Matrix4 b = mLocalToMesh;
     const float flareDown = mFlareDown, flareUp = mFlareUp, bulge = mBulge, amount = mEaseAmount;
     const BulgeEase ease = bulge == 0.0f    ? BulgeEase::None
                            : amount == 0.0f ? BulgeEase::Plain
                            : mEaseType == 0 ? BulgeEase::Curvature
                            : mEaseType == 1 ? BulgeEase::Smooth
                                             : BulgeEase::Plain;
-    constexpr float kMax = std::numeric_limits<float>::max();
-    for (std::size_t first = 0; first < batch.Count; first += kColumn) {
-        const std::size_t n = std::min(kColumn, batch.Count - first);
-        const Vector3* positions = batch.Positions + first;
-        Vector3* displacements = batch.Displacements + first;
-        float xs[kColumn], ys[kColumn], zs[kColumn], factors[kColumn];
-        for (std::size_t k = 0; k != n; ++k) {
-            const float px = positions[k].x, py = positions[k].y, pz = positions[k].z;
-            xs[k] = ((a[0][0] * px + a[1][0] * py) + a[2][0] * pz) + a[3][0];
-            ys[k] = ((a[0][1] * px + a[1][1] * py) + a[2][1] * pz) + a[3][1];
-            zs[k] = ((a[0][2] * px + a[1][2] * py) + a[2][2] * pz) + a[3][2];
-        }
-        switch (ease) {
-            case BulgeEase::None: ScaleColumn<BulgeEase::None>(ys, factors, n, flareDown, flareUp, bulge, amount); break;
-            case BulgeEase::Curvature: ScaleColumn<BulgeEase::Curvature>(ys, factors, n, flareDown, flareUp, bulge, amount); break;
-            case BulgeEase::Smooth: ScaleColumn<BulgeEase::Smooth>(ys, factors, n, flareDown, flareUp, bulge, amount); break;
-            case BulgeEase::Plain: ScaleColumn<BulgeEase::Plain>(ys, factors, n, flareDown, flareUp, bulge, amount); break;
-        }
-        for (std::size_t k = 0; k != n; ++k) {
-            const float tx = factors[k] * xs[k], ty = ys[k], tz = factors[k] * zs[k];
-            const float dx = (((b[0][0] * tx + b[1][0] * ty) + b[2][0] * tz) + b[3][0]) - positions[k].x;
-            const float dy = (((b[0][1] * tx + b[1][1] * ty) + b[2][1] * tz) + b[3][1]) - positions[k].y;
-            const float dz = (((b[0][2] * tx + b[1][2] * ty) + b[2][2] * tz) + b[3][2]) - positions[k].z;
-            const bool finite = (std::fabs(dx) <= kMax) & (std::fabs(dy) <= kMax) & (std::fabs(dz) <= kMax);
-            xs[k] = Select(finite, dx, 0.0f);
-            ys[k] = Select(finite, dy, 0.0f);
-            zs[k] = Select(finite, dz, 0.0f);
-        }
-        for (std::size_t k = 0; k != n; ++k) displacements[k] = Vector3{xs[k], ys[k], zs[k]};
-    }
+    DeformInColumns(
+        batch, mMeshToLocal, mLocalToMesh,
+        [=](DeformColumn& column) {
+            float factors[DeformColumn::Capacity];
+            const std::size_t n = column.Count;
+            switch (ease) {
+                case BulgeEase::None: ScaleColumn<BulgeEase::None>(column.Y, factors, n, flareDown, flareUp, bulge, amount); break;
+                case BulgeEase::Curvature: ScaleColumn<BulgeEase::Curvature>(column.Y, factors, n, flareDown, flareUp, bulge, amount); break;
+                case BulgeEase::Smooth: ScaleColumn<BulgeEase::Smooth>(column.Y, factors, n, flareDown, flareUp, bulge, amount); break;
+                case BulgeEase::Plain: ScaleColumn<BulgeEase::Plain>(column.Y, factors, n, flareDown, flareUp, bulge, amount); break;
+            }
+            for (std::size_t k = 0; k != n; ++k) {
+                column.X[k] *= factors[k];
+                column.Z[k] *= factors[k];
+            }
+            return 0;
+        },
+        [this](const Vector3& p) { return mDisplacement(p); });
 }
 
 void TaperEffect::mBuildGizmo() {

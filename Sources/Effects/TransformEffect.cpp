@@ -6,6 +6,8 @@
 #include "Core/CompileMesh.h"
 #include "Core/GLState.h"
 #include "Core/Primitives.h"
+#include "Effects/BatchTrig.h"
+#include "Effects/DeformColumn.h"
 #include "Items/MeshItem.h"
 #include "Items/Registry.h"
 #include "Items/Units.h"
@@ -173,7 +175,54 @@ void TransformEffect::Deform(DeformContext& context) {
 
 void TransformEffect::DeformRange(const DeformBatch& batch) {
     if (!mActive) return;
-    for (std::size_t k = 0; k != batch.Count; ++k) batch.Displacements[k] = mDisplacement(batch.Positions[k]);
+    // mDisplacement over columns of setup-space points: the two weights, then the blend of the
+    // point with its image under the setup-to-reference transformation.
+    auto single = [this](const Vector3& p) { return mDisplacement(p); };
+    const Matrix4 toReference = mSetupToReference;
+    if (!IsAffine(toReference)) return DeformEachVertex(batch, single);
+    const float r00 = toReference[0][0], r01 = toReference[0][1], r02 = toReference[0][2];
+    const float r10 = toReference[1][0], r11 = toReference[1][1], r12 = toReference[1][2];
+    const float r20 = toReference[2][0], r21 = toReference[2][1], r22 = toReference[2][2];
+    const float r30 = toReference[3][0], r31 = toReference[3][1], r32 = toReference[3][2];
+    const bool segment = mFalloffLength > MinimumFalloffLength;
+    const float startX = mFalloffStart.x, startY = mFalloffStart.y, startZ = mFalloffStart.z;
+    const float directionX = mFalloffDirection.x, directionY = mFalloffDirection.y, directionZ = mFalloffDirection.z;
+    const float length = mFalloffLength, smoothing = mSmoothing;
+    const bool capsule = mUseCapsule;
+    WithFlags([&](auto capsuled, auto segmented, auto smoothed) {
+        DeformInColumns(batch, mSetupInverse, mSetupMatrix, [&](DeformColumn& column) {
+            float weights[DeformColumn::Capacity];
+            const std::size_t n = column.Count;
+            if constexpr (capsuled)
+                for (std::size_t k = 0; k != n; ++k)
+                    weights[k] = CapsuleFalloff::Ease(mCapsule.Weight(Vector3{column.X[k], column.Y[k], column.Z[k]}), mEase);
+            for (std::size_t k = 0; k != n; ++k) {
+                const float x = column.X[k], y = column.Y[k], z = column.Z[k];
+                // SegmentWeight with the choices made on the bits.
+                float u = 1.0f;
+                if constexpr (segmented) {
+                    const float along = ((x - startX) * directionX + (y - startY) * directionY) + (z - startZ) * directionZ;
+                    u = std::clamp(along / length, 0.0f, 1.0f);
+                    u = Select(u == u, u, 0.0f);
+                    if constexpr (smoothed) {
+                        const float v = 1.0f - u;
+                        const float eased = Select(u < 0.5f, 2.0f * u * u, 1.0f - 2.0f * v * v);
+                        u = eased * smoothing + u * (1.0f - smoothing);
+                    }
+                }
+                float w = u;
+                if constexpr (capsuled) w = weights[k] * u;
+                const float rx = ((r00 * x + r10 * y) + r20 * z) + r30;
+                const float ry = ((r01 * x + r11 * y) + r21 * z) + r31;
+                const float rz = ((r02 * x + r12 * y) + r22 * z) + r32;
+                // Outside the falloffs the vertex stays exactly where it is.
+                column.X[k] = DeformColumn::StayPut((w == 0.0f) | !(w == w), rx * w + x * (1.0f - w));
+                column.Y[k] = ry * w + y * (1.0f - w);
+                column.Z[k] = rz * w + z * (1.0f - w);
+            }
+            return 0;
+        }, single);
+    }, capsule, segment, smoothing != 0.0f);
 }
 
 SceneItem* TransformEffect::GetSetupItem() const {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Effects/BatchTrig.h"
+#include "Effects/DeformColumn.h"
 #include "Items/Scene.h"
 #include "Items/ShapeCanvas.h"
 #include "Items/Units.h"
@@ -133,9 +135,61 @@ void TwistEffect::Deform(DeformContext& context) {
     *context.Displacement = mDisplacement(*context.Position);
 }
 
+namespace {
+
+// TwistEffect::mFalloff with the choice made on the bits.
+inline float FalloffWeight(float distance, float start, float scale) {
+    return Select(distance <= start, 1.0f, std::max(0.0f, 1.0f - (distance - start) * scale));
+}
+
+}  // namespace
+
 void TwistEffect::DeformRange(const DeformBatch& batch) {
     if (!mFrameValid) return;
-    for (std::size_t k = 0; k != batch.Count; ++k) batch.Displacements[k] = mDisplacement(batch.Positions[k]);
+    // AngleAt and mDisplacement over columns, every choice made on the bits; the settings are
+    // the same for the whole batch.
+    const float angle = mAngle, bottomAngle = mBottomAngle, top = mTopLimit, bottom = mBottomLimit;
+    const float range = mLimitRange, rangeInverse = mLimitRangeInverse, smooth = mSmooth;
+    const float falloffStart = mFalloffStart, falloffScale = mFalloffScale;
+    const bool infiniteTop = mInfiniteTop, infiniteBottom = mInfiniteBottom;
+    const bool box = mInsideVolume && mVolumeType == 0, cylinder = mInsideVolume && mVolumeType != 0;
+    const float baseAngle = bottomAngle * std::fabs(bottom - 1.0f);
+    auto single = [this](const Vector3& p) { return mDisplacement(p); };
+    WithFlags([&](auto inBox, auto inCylinder, auto smoothed) {
+        DeformInColumns(batch, mMeshToLocal, mLocalToMesh, [=](DeformColumn& column) {
+            int redo = 0;
+            for (std::size_t k = 0; k != column.Count; ++k) {
+                const float x = column.X[k], y = column.Y[k], z = column.Z[k];
+                float weight = 1.0f;
+                if constexpr (inCylinder) {
+                    const float r2 = x * x + z * z;
+                    weight = Select(r2 > 0.25f, 0.0f, FalloffWeight(std::sqrt(r2), falloffStart, falloffScale));
+                } else if constexpr (inBox) {
+                    const bool outside = (y > 1.0f) | (y < 0.0f) | (std::fabs(x) > 0.5f) | (std::fabs(z) > 0.5f);
+                    const float inside = FalloffWeight(std::fabs(x), falloffStart, falloffScale) *
+                                         FalloffWeight(std::fabs(y - 0.5f), falloffStart, falloffScale) *
+                                         FalloffWeight(std::fabs(z), falloffStart, falloffScale);
+                    weight = Select(outside, 0.0f, inside);
+                }
+                float h = Select(!infiniteTop & (y > top), top, y);
+                h = Select(!infiniteBottom & (y < bottom), bottom, h);
+                if constexpr (smoothed) {
+                    const float t = (h - bottom) * rangeInverse;
+                    const float s = Select(t <= 0.0f, 0.0f, Select(t >= 1.0f, 1.0f, t * t * (3.0f - 2.0f * t)));
+                    const bool keep = ((s < 0.5f) & infiniteBottom) | ((s > 0.5f) & infiniteTop);
+                    h = Select(keep, h, h * (1.0f - smooth) + smooth * (bottom + s * range));
+                }
+                const float theta = weight * (h * (angle - bottomAngle) + baseAngle);
+                float sine, cosine;
+                const bool inRange = SinCosOrRedo(theta, sine, cosine);
+                column.Redo[k] = inRange ? 0 : 1;
+                redo += inRange ? 0 : 1;
+                column.X[k] = DeformColumn::StayPut(theta == 0.0f, x * cosine + z * sine);
+                column.Z[k] = z * cosine - x * sine;
+            }
+            return redo;
+        }, single);
+    }, box, cylinder, smooth > 0.0f);
 }
 
 void TwistEffect::mBuildGizmo() {
