@@ -148,15 +148,8 @@ void BM_MeshVertexNormalsAll(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Clock::now();
         if (records) {
-            MeshVertex* out = vertexData.data();
-            const Vector3* positions = mesh.Positions.data();
-            const Vector3* color = colors.data();
-            UpdateAllVertexNormals(mesh.Adjacency.VertexFaceRanges, mesh.Adjacency.VertexFaces, mesh.FaceNormals,
-                                   mesh.VertexNormals, [=](std::size_t v, const Vector3& normal) {
-                                       out[v].Position = Vector4{positions[v], 0.0f};
-                                       out[v].Normal = Vector4{normal, 0.0f};
-                                       out[v].Color = Vector4{color[v], 0.0f};
-                                   });
+            UpdateAllVertexNormalsAndRecords(mesh.Adjacency.VertexFaceRanges, mesh.Adjacency.VertexFaces, mesh.FaceNormals,
+                                             mesh.Positions, colors, mesh.VertexNormals, vertexData);
         } else {
             UpdateAllVertexNormals(mesh.Adjacency.VertexFaceRanges, mesh.Adjacency.VertexFaces, mesh.FaceNormals,
                                    mesh.VertexNormals, [](std::size_t, const Vector3&) {});

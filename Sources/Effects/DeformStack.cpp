@@ -47,33 +47,52 @@ void FillAllIndices(IndexList& list, std::size_t count) {
 // per vertex, small enough that the three batch arrays stay on the worker's stack and in L1.
 constexpr std::size_t kBatchSize = 256;
 
-// Adds the weighted displacements of a batch to the vertices' sums (to zero when fromZero):
-// target(k) is the k-th vertex's sum. The choices are made on the bits so that the loop over a
-// contiguous range vectorises.
-template <typename Target>
-void FoldBatch(const Vector3* displacements, std::size_t n, float weight, bool fromZero, Target&& target) {
+// Where one effect's pass reads and writes. Each vertex's new value is base + weight x its
+// displacement: base is the value target holds (added to), zero (fromZero), or, for the first
+// effect of a chained pass over every vertex, the mesh's positions themselves, so that no pass
+// copies them into target first. When deltaFrom is set (the last effect of such a pass), the
+// pass also writes delta = new value - deltaFrom, so that no pass of its own does.
+struct EffectPass {
+    const Vector3* Input = nullptr;
+    Vector3* Target = nullptr;
+    float Weight = 1.0f;
+    bool FromZero = false;
+    const Vector3* Base = nullptr;
+    Vector3* Delta = nullptr;
+    const Vector3* DeltaFrom = nullptr;
+};
+
+// Adds the weighted displacements of a batch to base(k) into target(k) (k-th vertex of the
+// batch). The choices are made on the bits so that the loop over a contiguous range vectorises.
+template <typename Base, typename Target, typename Written>
+void FoldBatch(const Vector3* displacements, std::size_t n, float weight, Base&& base, Target&& target,
+               Written&& written) {
     constexpr float kMax = std::numeric_limits<float>::max();
     for (std::size_t k = 0; k != n; ++k) {
-        Vector3& out = target(k);
         const Vector3 weighted = weight * displacements[k];
-        const Vector3 sum = fromZero ? Vector3{0.0f} : out;
+        const Vector3 sum = base(k);
         // A displacement that is not finite (or overflows with the influence) contributes
         // nothing rather than turning the vertex into NaN.
         const bool finite =
             (std::fabs(weighted.x) <= kMax) & (std::fabs(weighted.y) <= kMax) & (std::fabs(weighted.z) <= kMax);
         const Vector3 added = weighted + sum;
-        out = Vector3{Select(finite, added.x, sum.x), Select(finite, added.y, sum.y), Select(finite, added.z, sum.z)};
+        const Vector3 out{Select(finite, added.x, sum.x), Select(finite, added.y, sum.y), Select(finite, added.z, sum.z)};
+        target(k) = out;
+        written(k, out);
     }
 }
 
 // One effect's pass over the listed vertices (all of them when the list is empty or full): each
-// task hands its range to DeformRange in batches, then folds the weighted displacements into
-// target (added to what it holds, or to zero when fromZero).
-void RunEffect(EffectItem& effect, const IndexList& list, std::size_t count, const Vector3* input, Vector3* target,
-               float weight, bool fromZero) {
+// task hands its range to DeformRange in batches, then folds the weighted displacements as the
+// pass says. Base and Delta apply to a pass over every vertex only.
+void RunEffect(EffectItem& effect, const IndexList& list, std::size_t count, const EffectPass& pass) {
     const bool all = list.empty() || list.size() == count;
     const std::size_t steps = all ? count : list.size();
     const std::uint32_t* listed = list.data();
+    const Vector3* input = pass.Input;
+    Vector3* target = pass.Target;
+    const float weight = pass.Weight;
+    const bool fromZero = pass.FromZero;
     ParallelForRange(0, steps, [&](std::size_t begin, std::size_t end) {
         std::uint32_t indices[kBatchSize];
         Vector3 gathered[kBatchSize];
@@ -92,10 +111,38 @@ void RunEffect(EffectItem& effect, const IndexList& list, std::size_t count, con
             }
             std::fill_n(displacements, n, Vector3{0.0f});
             effect.DeformRange(DeformBatch{indices, positions, displacements, n});
-            if (all)
-                FoldBatch(displacements, n, weight, fromZero, [=](std::size_t k) -> Vector3& { return target[first + k]; });
-            else
-                FoldBatch(displacements, n, weight, fromZero, [&](std::size_t k) -> Vector3& { return target[indices[k]]; });
+            auto none = [](std::size_t, const Vector3&) {};
+            if (!all) {
+                auto at = [&](std::size_t k) -> Vector3& { return target[indices[k]]; };
+                if (fromZero)
+                    FoldBatch(displacements, n, weight, [](std::size_t) { return Vector3{0.0f}; }, at, none);
+                else
+                    FoldBatch(displacements, n, weight, at, at, none);
+                continue;
+            }
+            Vector3* out = target + first;
+            auto at = [=](std::size_t k) -> Vector3& { return out[k]; };
+            if (pass.Base) {
+                const Vector3* base = pass.Base + first;
+                auto from = [=](std::size_t k) { return base[k]; };
+                if (pass.Delta) {
+                    Vector3* delta = pass.Delta + first;
+                    const Vector3* deltaFrom = pass.DeltaFrom + first;
+                    FoldBatch(displacements, n, weight, from, at,
+                              [=](std::size_t k, const Vector3& value) { delta[k] = value - deltaFrom[k]; });
+                } else {
+                    FoldBatch(displacements, n, weight, from, at, none);
+                }
+            } else if (pass.Delta) {
+                Vector3* delta = pass.Delta + first;
+                const Vector3* deltaFrom = pass.DeltaFrom + first;
+                FoldBatch(displacements, n, weight, at, at,
+                          [=](std::size_t k, const Vector3& value) { delta[k] = value - deltaFrom[k]; });
+            } else if (fromZero) {
+                FoldBatch(displacements, n, weight, [](std::size_t) { return Vector3{0.0f}; }, at, none);
+            } else {
+                FoldBatch(displacements, n, weight, at, at, none);
+            }
         }
     });
 }
@@ -235,24 +282,40 @@ void DeformStack::Evaluate() {
     const Vector3* rest = meshArrays.Rest;
     const Vector3* meshDeformed = meshArrays.Deformed;
 
+    std::vector<DeformEffect*> effects;
+    for (SceneItem* child = GetFirstChild(); child; child = child->GetNextSibling()) {
+        auto* effect = dynamic_cast<DeformEffect*>(child);
+        if (effect && Registry::Disabled.count(effect->Id) == 0) effects.push_back(effect);
+    }
+
     // After cleaning, a list as long as the array holds every vertex once, so it can be run as
     // the whole range; the list is shared by reference, never copied per task.
     // The delta is written by the last pass when chained; summed, it is the sum the effects add
     // to, cleared by the first effect's pass (which adds to zero) or, without effects, below.
-    if (chained) ParallelForIndices(list, count, [=](std::size_t i) { deformed[i] = meshDeformed[i]; });
+    // Chained over every vertex, the first effect reads the mesh's positions and adds to them
+    // and the last one writes the delta, so that neither the copy nor the difference costs a
+    // pass of its own; over a list, the running positions outside it must stay as they are.
+    const bool fused = chained && !effects.empty() && (list.empty() || list.size() == count);
+    if (chained && !fused) ParallelForIndices(list, count, [=](std::size_t i) { deformed[i] = meshDeformed[i]; });
     bool targetReady = chained;
 
     Vector3* target = chained ? deformed : delta;
-    mInput = std::span<const Vector3>{chained ? deformed : rest, count};
-    for (SceneItem* child = GetFirstChild(); child; child = child->GetNextSibling()) {
-        auto* effect = dynamic_cast<DeformEffect*>(child);
-        if (!effect || Registry::Disabled.count(effect->Id) != 0) continue;
+    for (std::size_t e = 0; e != effects.size(); ++e) {
+        DeformEffect* effect = effects[e];
+        EffectPass pass;
+        pass.Input = !chained ? rest : fused && e == 0 ? meshDeformed : deformed;
+        mInput = std::span<const Vector3>{pass.Input, count};
         effect->Start();
-        const float weight = effect->GetInfluence();
+        pass.Target = target;
+        pass.Weight = effect->GetInfluence();
+        pass.FromZero = !targetReady;
+        if (fused && e == 0) pass.Base = meshDeformed;
+        if (fused && e + 1 == effects.size()) {
+            pass.Delta = delta;
+            pass.DeltaFrom = meshDeformed;
+        }
         const bool gather = list.empty();
-        const bool fromZero = !targetReady;
-        const Vector3* input = chained ? deformed : rest;
-        RunEffect(*effect, list, count, input, target, weight, fromZero);
+        RunEffect(*effect, list, count, pass);
         targetReady = true;
         if (gather) FillAllIndices(list, count);
         effect->Finish();
@@ -260,7 +323,7 @@ void DeformStack::Evaluate() {
     mInput = {};
     if (!targetReady) ParallelForIndices(list, count, [=](std::size_t i) { delta[i] = Vector3{0.0f}; });
 
-    if (chained) {
+    if (chained && !fused) {
         const bool gather = list.empty();
         ParallelForIndices(list, count, [=](std::size_t i) { delta[i] = deformed[i] - meshDeformed[i]; });
         if (gather) FillAllIndices(list, count);

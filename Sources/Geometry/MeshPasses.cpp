@@ -1,6 +1,11 @@
 #include "Geometry/MeshPasses.h"
 
 #include <cfloat>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace Plastivox {
 
@@ -114,6 +119,48 @@ void UpdateTriangleNormalsAndBoxes(std::span<const std::uint32_t> triangles, std
             boxes[t] = box;
             centers[t] = center * FaceCenterScale;
         }
+    });
+}
+
+void UpdateAllVertexNormalsAndRecords(std::span<const std::uint32_t> vertexFaceRanges,
+                                      std::span<const std::uint32_t> vertexFaces, std::span<const Vector3> faceNormals,
+                                      std::span<const Vector3> positions, std::span<const Vector3> colors,
+                                      std::span<Vector3> vertexNormals, std::span<MeshVertex> records) {
+    const std::size_t count =
+        std::min({vertexNormals.size(), vertexFaceRanges.size() / 2, positions.size(), colors.size(), records.size()});
+    const std::uint32_t* ranges = vertexFaceRanges.data();
+    const std::uint32_t* faces = vertexFaces.data();
+    const std::size_t flatSize = vertexFaces.size();
+    const Vector3* normals = faceNormals.data();
+    const Vector3* p = positions.data();
+    const Vector3* c = colors.data();
+    Vector3* out = vertexNormals.data();
+    MeshVertex* record = records.data();
+    // 48-byte records: all of them are aligned when the first one is.
+    const bool stream = reinterpret_cast<std::uintptr_t>(record) % 16 == 0;
+    ParallelForRange(0, count, [=](std::size_t begin, std::size_t end) {
+        for (std::size_t v = begin; v != end; ++v) {
+            std::uint32_t faceCount = ranges[2 * v], offset = ranges[2 * v + 1];
+            if (offset > flatSize || faceCount > flatSize - offset) faceCount = offset = 0;  // a corrupt range reads nothing
+            const Vector3 normal = MeanFaceNormal(faces + offset, faceCount, normals);
+            out[v] = normal;
+#if defined(__SSE2__)
+            if (stream) {
+                auto* floats = reinterpret_cast<float*>(record + v);
+                _mm_stream_ps(floats, _mm_set_ps(0.0f, p[v].z, p[v].y, p[v].x));
+                _mm_stream_ps(floats + 4, _mm_set_ps(0.0f, normal.z, normal.y, normal.x));
+                _mm_stream_ps(floats + 8, _mm_set_ps(0.0f, c[v].z, c[v].y, c[v].x));
+                continue;
+            }
+#endif
+            record[v].Position = Vector4{p[v], 0.0f};
+            record[v].Normal = Vector4{normal, 0.0f};
+            record[v].Color = Vector4{c[v], 0.0f};
+        }
+#if defined(__SSE2__)
+        // The streamed stores are ordered before the loop counts as done.
+        if (stream) _mm_sfence();
+#endif
     });
 }
 

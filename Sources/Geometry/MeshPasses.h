@@ -18,6 +18,7 @@
 
 #include "Core/Math.h"
 #include "Core/Parallel.h"
+#include "Geometry/MeshVertex.h"
 
 namespace Plastivox {
 
@@ -106,6 +107,16 @@ void UpdateAllVertexNormals(std::span<const std::uint32_t> vertexFaceRanges, std
         }
     });
 }
+
+// UpdateAllVertexNormals with the mesh item's vertex records as its per-vertex step: record v is
+// (positions[v], 0), (the new normal, 0), (colors[v], 0). The records are written past the caches
+// when they are 16-byte aligned, as a buffer of a million records is far larger than the caches
+// and is read back only by the upload: a store that first loads its cache line would double their
+// share of the memory traffic. Every span holds at least vertexNormals.size() elements.
+void UpdateAllVertexNormalsAndRecords(std::span<const std::uint32_t> vertexFaceRanges,
+                                      std::span<const std::uint32_t> vertexFaces, std::span<const Vector3> faceNormals,
+                                      std::span<const Vector3> positions, std::span<const Vector3> colors,
+                                      std::span<Vector3> vertexNormals, std::span<MeshVertex> records);
 
 // The box of all positions, as a parallel reduction; (+FLT_MAX, -FLT_MAX) on every axis when
 // there are none.

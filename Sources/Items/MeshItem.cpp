@@ -230,7 +230,11 @@ bool MeshItem::mUpdateDelta() {
         positions[i] = p;
         deltas[i] = i < restCount ? p - rest[i] : Vector3{0.0f};
     };
-    if (!changed.empty()) {
+    // A list as long as the mesh (what a stack's pass over every vertex leaves) names every
+    // vertex: it takes the whole-mesh pass, which makes the box as well, except while deraroing,
+    // where the box of a listed change only grows.
+    const bool listed = !changed.empty() && (changed.size() != count || DeraroModeActive);
+    if (listed) {
         ParallelForRange(0, changed.size(), [&](std::size_t begin, std::size_t end) {
             for (std::size_t k = begin; k != end; ++k)
                 if (const std::size_t i = changed[k]; i < count) finish(i);
@@ -253,6 +257,7 @@ bool MeshItem::mUpdateDelta() {
             left.Min = glm::min(left.Min, right.Min);
             left.Max = glm::max(left.Max, right.Max);
         });
+    if (changed.size() == count) return true;
     changed.resize(count);
     std::uint32_t* indices = changed.data();
     ParallelForRange(0, count, [=](std::size_t begin, std::size_t end) {
@@ -387,14 +392,8 @@ bool MeshItem::mRefreshEverything() {
     UpdateTriangleNormalsAndBoxes(mTriangles, positions, faceNormals, boxes ? std::span<Range3D>{mFaceBoxes} : std::span<Range3D>{},
                                   boxes ? std::span<Vector3>{mFaceCenters} : std::span<Vector3>{});
     // The record of each vertex as mVertexRecord makes it, written as soon as its normal is known.
-    MeshVertex* records = mVertexData.data();
-    UpdateAllVertexNormals(mVertexFaceRanges, mVertexFaces, faceNormals, vertexNormals,
-                           [&](std::size_t v, const Vector3& normal) {
-                               MeshVertex& record = records[v];
-                               record.Position = Vector4{positions[v], 0.0f};
-                               record.Normal = Vector4{normal, 0.0f};
-                               record.Color = Vector4{colors[v], 0.0f};
-                           });
+    UpdateAllVertexNormalsAndRecords(mVertexFaceRanges, mVertexFaces, faceNormals, positions, colors, vertexNormals,
+                                     mVertexData);
     mUploadVertexBuffers();
     if (boxes) mOctree.Update(mAllFaces());
     return true;

@@ -2,7 +2,10 @@
 
 #include <bit>
 #include <cfloat>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +166,25 @@ TEST(MeshPassesTest, WholeMeshPassesMatchTheListPassesBitForBit) {
         EXPECT_EQ(bits(vertexNormals), bits(mesh.VertexNormals));
         EXPECT_EQ(visits, std::vector<std::size_t>(visits.size(), 1));
         EXPECT_EQ(bits(handedOver), bits(vertexNormals)) << "the hook gets the normal just written";
+
+        // With the vertex records, streamed into an aligned buffer or stored into one that is not.
+        std::vector<Vector3> colors(vertexNormals.size());
+        for (std::size_t v = 0; v != colors.size(); ++v) colors[v] = Vector3{0.1f * float(v % 10), 0.5f, -0.0f};
+        std::vector<MeshVertex> expected(vertexNormals.size());
+        for (std::size_t v = 0; v != expected.size(); ++v)
+            expected[v] = MeshVertex{Vector4{mesh.Positions[v], 0.0f}, Vector4{vertexNormals[v], 0.0f}, Vector4{colors[v], 0.0f}};
+        for (const std::size_t shift : {std::size_t{0}, std::size_t{4}}) {
+            SCOPED_TRACE(shift);
+            const std::size_t n = expected.size();
+            std::vector<std::byte> storage(sizeof(MeshVertex) * n + 32);
+            std::byte* aligned = storage.data() + (16 - reinterpret_cast<std::uintptr_t>(storage.data()) % 16) % 16;
+            auto* records = new (aligned + shift) MeshVertex[n];
+            std::vector<Vector3> recordNormals(n, Vector3{7.0f});
+            UpdateAllVertexNormalsAndRecords(mesh.Adjacency.VertexFaceRanges, mesh.Adjacency.VertexFaces, faceNormals,
+                                             mesh.Positions, colors, recordNormals, std::span<MeshVertex>{records, n});
+            EXPECT_EQ(bits(recordNormals), bits(vertexNormals));
+            EXPECT_EQ(bits(std::vector<MeshVertex>(records, records + n)), bits(expected));
+        }
 
         // Without boxes only the normals are written.
         std::vector<Vector3> normalsOnly(faceNormals.size());
