@@ -303,6 +303,7 @@ void AppWindow::RequestNewScene() {
 
 void AppWindow::RequestOpenScene(const std::string& path) {
     ReplaceScene([path] {
+        const Scene* before = Registry::SceneRoot;
         const std::string error = LoadScene(path);
         if (!error.empty()) {
             UserMessages::Report(error);
@@ -310,7 +311,9 @@ void AppWindow::RequestOpenScene(const std::string& path) {
         }
         GetAnimationPlayerController().SetFrameChanged(true);
         SceneChanged = true;
-        return true;
+        // A file of item values only edits the scene in place: it keeps its viewport and view,
+        // whose fresh defaults would overwrite the camera values just read.
+        return Registry::SceneRoot != before;
     });
 }
 

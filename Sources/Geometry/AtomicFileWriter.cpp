@@ -12,8 +12,9 @@ namespace Plastivox {
 namespace {
 
 std::filesystem::path TemporaryNameFor(const std::filesystem::path& target) {
-    // A random suffix keeps two writers of one target (or a stale leftover) apart.
-    static std::mt19937 generator{std::random_device{}()};
+    // A random suffix keeps two writers of one target (or a stale leftover) apart. One generator
+    // per thread: writers run on parallel workers, and a shared one would be a data race.
+    thread_local std::mt19937 generator{std::random_device{}()};
     std::filesystem::path name = target;
     name += fmt::format(".tmp{:08x}", generator());
     return name;

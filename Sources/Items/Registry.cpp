@@ -44,7 +44,11 @@ const std::uint64_t& Registry::AddItem(SceneItem* item, bool keepName) {
     return item->Id;
 }
 
-std::string Registry::GetUniqueName(std::string name) { return mNames.GetUniqueName(name); }
+std::string Registry::GetUniqueName(std::string name) {
+    // Cleaned before the suffix is chosen: cleaning afterwards could turn it into a taken name.
+    CleanSceneText(name);
+    return mNames.GetUniqueName(name);
+}
 
 void Registry::Rename(SceneItem* item, std::string name) {
     if (!item) return;
@@ -202,6 +206,18 @@ bool Registry::Reparent(SceneItem* item, AbstractItem* newParent) {
     return true;
 }
 
+void Registry::mRescueUndeletable(SceneItem* top) {
+    std::vector<SceneItem*> undeletable;
+    ForEachItem([&](SceneItem* descendant, std::size_t&, bool&) {
+        if (descendant->CanDelete()) return true;
+        // Moving it moves its subtree with it: nothing below needs a look of its own.
+        undeletable.push_back(descendant);
+        return false;
+    }, top);
+    for (SceneItem* item : undeletable)
+        if (SceneRoot) Reparent(item, SceneRoot);
+}
+
 void Registry::DeleteItems() {
     ++HierarchyVersion;
     const std::vector<std::uint64_t> pending(PendingDelete.begin(), PendingDelete.end());
@@ -222,7 +238,11 @@ void Registry::DeleteItems() {
         for (SceneItem* child = item->GetFirstChild(); child; child = child->GetNextSibling()) children.push_back(child);
         for (SceneItem* child : children) {
             if (parent && Reparent(child, parent)) continue;
-            // Refused: the child goes with the item, and so does its subtree.
+            // Refused: the child goes with the item, and so does its subtree; but items that may
+            // never be deleted (a camera parented under a deform stack) move to the scene root
+            // first, since the viewport keeps pointers to them.
+            mRescueUndeletable(child);
+            if (!child->CanDelete() && SceneRoot && Reparent(child, SceneRoot)) continue;
             std::vector<SceneItem*> subtree{child};
             ForEachItem([&](SceneItem* descendant, std::size_t&, bool&) {
                 subtree.push_back(descendant);

@@ -145,6 +145,8 @@ private:
     static void mQueueNeighbour(const std::uint64_t& id);
     static void mEnqueue(const std::uint64_t& id, SceneItem* item);
     static void mUnregister(SceneItem* item);
+    // Moves every descendant of `top` that refuses deletion to the scene root.
+    static void mRescueUndeletable(SceneItem* top);
     // Called by a SceneItem being destroyed: drops it from Items and ItemsByKind.
     static void mForget(SceneItem* item);
     static void mSweepReferences();

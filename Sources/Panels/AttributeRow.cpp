@@ -1,6 +1,6 @@
 #include "Panels/AttributeRow.h"
 
-#include "IconTable.h"
+#include <algorithm>
 
 #include <fmt/format.h>
 #include <imgui_internal.h>
@@ -11,6 +11,7 @@
 #include "Animation/Keyframing.h"
 #include "Items/Registry.h"
 #include "Items/Undo.h"
+#include "IconTable.h"
 #include "Panels/AttributeLabel.h"
 #include "UiFontSet.h"
 
@@ -50,6 +51,12 @@ void AttributeRow::Reset(Attribute& attribute) {
         } else {
             attribute.Value = AttributeValue{MeshProperty3{count}};
         }
+    } else if (TChoice* choice = attribute.GetIf<Choice>()) {
+        // Only the index: the record keeps its own option list (a volume's "Grids" lists the
+        // grids of its file, its default only "none").
+        const auto* fallback = attribute.Default.GetIf<Choice>();
+        const auto last = static_cast<std::int32_t>(choice->Options.size()) - 1;
+        choice->Selected = last < 0 || !fallback ? 0 : std::clamp(fallback->Data.Selected, 0, last);
     } else if (!attribute.Value.IsView()) {
         attribute.Value = attribute.Default;
     }

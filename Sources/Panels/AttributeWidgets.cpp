@@ -178,7 +178,8 @@ void AttributeWidgets::AddItemId(Attribute& attribute) {
     // Only a registered scene item can be referenced; the record's other bindings stay as they
     // are, and so do other records bound to the dropped item.
     if (dropped == 0 || !Registry::FindSceneItem(dropped)) return;
-    if (current) Registry::RemoveReference(current, &attribute);
+    // The binding to the current target stays: referrers are looked up by the record's value, so
+    // it is inert meanwhile, and an undo that puts the old target back needs it again.
     Registry::AddReference(dropped, &attribute);
     RecordUndo(&attribute);
     if (reset) return;

@@ -115,6 +115,15 @@ TEST_F(RegistryNamesTest, RenamesAndRepeatedAddsMoveTheName) {
     EXPECT_EQ(Registry::GetUniqueName("Cone"), "Cone");
 }
 
+TEST_F(RegistryNamesTest, AUniqueNameIsChosenAfterCleaning) {
+    // "Box\nLid" is stored as "Box Lid": cleaned only after its suffix was chosen, it would
+    // collide with the item already named so.
+    Kept("Box Lid");
+    TestItem* other = Kept("Other");
+    Registry::Rename(other, Registry::GetUniqueName("Box\nLid"));
+    EXPECT_EQ(other->Name, "Box Lid (1)");
+}
+
 TEST_F(RegistryNamesTest, ANewSceneForgetsEveryName) {
     AddItem("Cube");
     Kept("Cube");

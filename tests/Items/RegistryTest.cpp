@@ -221,6 +221,29 @@ TEST_F(RegistryTest, ChildrenThatRefuseTheNewParentGoWithTheItem) {
     EXPECT_EQ(Root()->GetFirstChild(), user);
 }
 
+TEST_F(RegistryTest, UndeletableItemsInARefusedSubtreeMoveToTheScene) {
+    // A camera parented below a deform stack: deleting the mesh takes the stack, never the camera.
+    TestItem* mesh = Named("Mesh");
+    TestItem* stack = Named("Stack", mesh);
+    TestItem* effect = Named("Effect", stack);
+    TestItem* camera = Named("Camera", effect);
+    TestItem* cameraChild = Named("Child", camera);
+    TestItem* direct = Named("Direct", stack);
+    stack->AcceptsParent = [](AbstractItem*, AbstractItem* newParent) { return !newParent->IsScene(); };
+    direct->AcceptsParent = stack->AcceptsParent;
+    camera->Deletable = false;
+    direct->Deletable = false;
+    const std::uint64_t stackId = stack->Id, directId = direct->Id;
+    Registry::PendingDelete.insert(mesh->Id);
+    Registry::DeleteItems();
+    EXPECT_EQ(Registry::Find(stackId), nullptr);
+    ASSERT_EQ(Registry::Find(camera->Id), camera);
+    EXPECT_EQ(camera->GetParent(), Root());
+    EXPECT_EQ(cameraChild->GetParent(), camera);  // its subtree moves with it
+    // One that refuses the scene as well goes with the subtree, as any refused child.
+    EXPECT_EQ(Registry::Find(directId), nullptr);
+}
+
 TEST_F(RegistryTest, DeletingATargetClearsEveryRecordStillBoundToIt) {
     TestItem* material = Named("Material");
     TestItem* other = Named("Other");

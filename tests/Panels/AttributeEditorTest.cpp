@@ -337,7 +337,9 @@ TEST_F(AttributeEditorTest, AKindIconDroppedOnAnItemReferenceBindsOnlyThisRecord
     Registry::AddItem(other, true);
     Registry::AddReference(target->Id, &otherLink);
     NullItem* null = AddTestNull();
-    Attribute& link = null->Attributes().Add(LinkKey, Attribute(ItemId{0}));
+    // Bound to `other` first: an undo of the drop must leave it bound to `other` again.
+    Attribute& link = null->Attributes().Add(LinkKey, Attribute(ItemId{other->Id}));
+    Registry::AddReference(other->Id, &link);
     ImGui::SetWindowSize("Outliner", ImVec2{400.0f, 600.0f});
     ImGui::SetWindowPos("Outliner", ImVec2{8.0f, 40.0f});
     // Out of the way of the toolbox and the playback panel, on top of the viewport.
@@ -378,6 +380,13 @@ TEST_F(AttributeEditorTest, AKindIconDroppedOnAnItemReferenceBindsOnlyThisRecord
     const std::vector<Attribute*> referrers = Registry::GetReferrers(target->Id);
     EXPECT_NE(std::find(referrers.begin(), referrers.end(), &link), referrers.end());
     EXPECT_NE(std::find(referrers.begin(), referrers.end(), &otherLink), referrers.end()) << "other bindings stay";
+
+    Undo();
+    EXPECT_EQ(link.Get<ItemId>(), other->Id);
+    const std::vector<Attribute*> restored = Registry::GetReferrers(other->Id);
+    EXPECT_NE(std::find(restored.begin(), restored.end(), &link), restored.end()) << "the undo binds the old target again";
+    const std::vector<Attribute*> after = Registry::GetReferrers(target->Id);
+    EXPECT_EQ(std::find(after.begin(), after.end(), &link), after.end());
 }
 
 TEST_F(AttributeEditorTest, KeyToggleAddsAndRemovesTheTrack) {
@@ -624,6 +633,19 @@ TEST_F(AttributeEditorTest, KeyframeEntriesNeedATrackAndResetReKeysWithAutoKey) 
     EXPECT_FLOAT_EQ(plain.Get<Float>(), 2.0f);
     EXPECT_EQ(keyValue(), 2.0f);
     RemoveAnimationTrack(key);
+}
+
+TEST_F(AttributeEditorTest, ResetOfAChoiceKeepsItsOwnOptions) {
+    NullItem* null = AddTestNull();
+    constexpr AttributeKey GridsKey{"Grids"};
+    Attribute& grids = null->Attributes().Add(GridsKey, Attribute(Choice{TChoice{0, {"none"}}}));
+    grids.Value = AttributeValue{Choice{TChoice{2, {"density", "temperature", "velocity"}}}};
+    AttributeRow::Reset(grids);
+    const TChoice& reset = grids.Get<Choice>();
+    EXPECT_EQ(reset.Selected, 0);
+    ASSERT_EQ(reset.Options.size(), 3u);
+    EXPECT_STREQ(reset.Options[2], "velocity");
+    Frame();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // SceneReplacementTest.cpp: New and Open run after the frame's interface, build a new viewport
 // and region, and a file that cannot be read changes nothing.
+#include <fstream>
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -56,6 +58,27 @@ TEST_F(SceneReplacementTest, NewAndOpenReplaceAfterTheFrame) {
     EXPECT_EQ(Registry::SceneRoot, root);
     EXPECT_EQ(NullCount(), 1u);
     EXPECT_FALSE(UserMessages::Pending().empty()) << "the failure is shown";
+    UserMessages::Clear();
+}
+
+TEST_F(SceneReplacementTest, AFileOfItemValuesOnlyEditsTheSceneInPlace) {
+    Frame();
+    SceneItem* camera = Registry::GetItemsOfKind(ItemKind::Camera).front();
+    QTemporaryDir folder;
+    const std::string path = (folder.path() + "/edit.plastivox").toStdString();
+    {
+        std::ofstream file(path);
+        file << "PlastivoxScene 1\n\nItemProperties\n{\n    Item\n    {\n        Name \"" << camera->Name
+             << "\"\n        Attribute\n        {\n            Name \"PositionX\"\n            Float 5\n        }\n    }\n}\n";
+    }
+    Viewport* viewport = Window->CurrentViewport();
+    Scene* root = Registry::SceneRoot;
+    Window->RequestOpenScene(path);
+    Frame();
+    EXPECT_EQ(UserMessages::Pending(), std::vector<std::string>{});
+    EXPECT_EQ(Registry::SceneRoot, root);
+    EXPECT_EQ(Window->CurrentViewport(), viewport) << "the view is kept";
+    EXPECT_FLOAT_EQ(camera->Attributes().Get(SceneItem::PositionXKey).Get<Float>(), 5.0f);
     UserMessages::Clear();
 }
 
