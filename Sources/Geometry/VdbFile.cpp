@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <new>
+#include <stdexcept>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -20,6 +22,16 @@ std::filesystem::path TemporaryPathFor(const std::filesystem::path& file) {
     temporary += fmt::format(".tmp{}-{}", std::chrono::steady_clock::now().time_since_epoch().count(), counter++);
     return temporary;
 }
+
+// The library's File writes through a stream of its own and never looks at it again, so a full
+// disk would pass unnoticed and a cut-off file replace the old one. This writes the same seekable
+// layout through a stream that is checked before the rename.
+class CheckedVdbArchive : public openvdb::io::Archive {
+public:
+    void WriteTo(std::ostream& stream, const openvdb::GridCPtrVec& grids) const {
+        write(stream, grids, /*seekable=*/true, openvdb::MetaMap{});
+    }
+};
 
 }  // namespace
 
@@ -47,11 +59,13 @@ std::string WriteVdbGrid(const std::filesystem::path& file, const openvdb::GridB
     const std::filesystem::path temporary = TemporaryPathFor(file);
     std::error_code ignored;
     try {
-        openvdb::io::File output{temporary.string()};
-        output.setCompression(openvdb::io::COMPRESS_ACTIVE_MASK);
-        openvdb::GridCPtrVec grids{grid};
-        output.write(grids, openvdb::MetaMap{});
+        std::ofstream output{temporary, std::ios::out | std::ios::binary | std::ios::trunc};
+        if (!output) throw std::runtime_error{"the file could not be created"};
+        CheckedVdbArchive archive;
+        archive.setCompression(openvdb::io::COMPRESS_ACTIVE_MASK);
+        archive.WriteTo(output, openvdb::GridCPtrVec{grid});
         output.close();
+        if (output.fail()) throw std::runtime_error{"writing failed (is the disk full?)"};
     } catch (const std::exception& error) {
         std::filesystem::remove(temporary, ignored);
         return fmt::format("Cannot write the VDB file \"{}\": {}", file.string(), error.what());

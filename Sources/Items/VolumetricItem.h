@@ -53,6 +53,9 @@ public:
     // The most voxels one conversion, densification or noise set may cover: enough for
     // "Resolution" 200 on a cube-like mesh with a wide band, far below what would exhaust memory.
     static inline std::int64_t VoxelBudget = std::int64_t{1} << 28;
+    // The voxels of a box, 0 when empty, saturated at the largest count: a grid read from a file
+    // may span most of the coordinate range, where Coord::dim() and the product overflow.
+    static std::int64_t VoxelCount(const openvdb::CoordBBox& box);
     // Called with "convert", "displace", "fog" or "texture" as each volume-library stage starts;
     // tests throw from it to check that a failing stage leaves the previous state.
     static inline void (*StageHook)(const char* stage) = nullptr;

@@ -68,7 +68,8 @@ void VolumetricItem::Draw(Viewport& viewport, const Matrix4& projection, const M
     mShader.SetUniform(VolumetricShader::ModelViewProjectionMatrixLocation, projection * mModelViewMatrix * mUploadedBoxTransformation)
         .SetUniform(VolumetricShader::VdbTransformationMatrixLocation, boxToWorld)
         .SetUniform(VolumetricShader::CamPosLocation, camera)
-        .SetUniform(VolumetricShader::ScatPlusOpaLocation, Vector4{scattering.r, scattering.g, scattering.b, density})
+        .SetUniform(VolumetricShader::ScatPlusOpaLocation,
+                    Vector4{scattering.r, scattering.g, scattering.b, VolumetricShader::UsableDensity(density)})
         .SetUniform(VolumetricShader::StepSizeLocation,
                     VolumetricShader::UsableStepSize(mAttributes.Get(StepSizeKey).Get<Float>()))
         .SetUniform(VolumetricShader::LightDirLocation,

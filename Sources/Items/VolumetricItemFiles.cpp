@@ -83,7 +83,7 @@ std::string VolumetricItem::WriteVDBToDisk(const std::string& path) const {
             const openvdb::CoordBBox box = grid->evalActiveVoxelBoundingBox();
             if (!box.empty()) {
                 const openvdb::Coord size = box.dim();
-                const std::int64_t voxels = std::int64_t{size.x()} * size.y() * size.z();
+                const std::int64_t voxels = VoxelCount(box);
                 if (voxels > VoxelBudget)
                     throw std::runtime_error(fmt::format("its box of {} x {} x {} voxels exceeds the budget of {}",
                                                          size.x(), size.y(), size.z(), VoxelBudget));

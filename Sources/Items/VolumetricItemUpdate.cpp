@@ -2,6 +2,7 @@
 // the fog volume and its density image.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -20,14 +21,12 @@
 
 namespace Plastivox {
 
-namespace {
-
-std::int64_t VoxelCount(const openvdb::CoordBBox& box) {
-    const openvdb::Coord d = box.dim();
-    return std::int64_t{d.x()} * d.y() * d.z();
+std::int64_t VolumetricItem::VoxelCount(const openvdb::CoordBBox& box) {
+    if (box.empty()) return 0;
+    const auto side = [&box](int axis) { return __int128{box.max()[axis]} - box.min()[axis] + 1; };
+    const __int128 count = side(0) * side(1) * side(2);
+    return count > std::numeric_limits<std::int64_t>::max() ? std::numeric_limits<std::int64_t>::max() : std::int64_t(count);
 }
-
-}  // namespace
 
 void VolumetricItem::Update() {
     // 1-3. Links and the inputs of the output; seen even while disabled, acted on when enabled.

@@ -39,6 +39,8 @@ float VolumetricShader::UsableStepSize(float stepSize) {
     return stepSize;
 }
 
+float VolumetricShader::UsableDensity(float density) { return density > 0.0f ? density : 0.0f; }
+
 std::uint32_t VolumetricShader::InitRandomSeed(std::uint32_t v0, std::uint32_t v1) {
     std::uint32_t s0 = 0;
     for (int n = 0; n != 16; ++n) {

@@ -43,6 +43,9 @@ public:
     // march to cross the box's diagonal within its cap; NaN and values at or below 0 give that
     // smallest step.
     static float UsableStepSize(float stepSize);
+    // The density the shader gets for "Density": a negative one (a file or a key can hold it)
+    // would grow the transmittance without bound, and inf * 0 then puts NaN in the composite.
+    static float UsableDensity(float density);
 
     // The shader's random numbers: the TEA seed of a pixel, the linear congruential step, and
     // the float in [0, 1) made from a step.

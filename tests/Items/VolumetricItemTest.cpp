@@ -4,6 +4,8 @@
 #include "Items/VolumetricItem.h"
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <functional>
 #include <new>
 #include <string>
@@ -289,6 +291,52 @@ TEST_F(VolumetricItemTest, RefusalsKeepThePreviousState) {
         Set<Integer>(*volume, VolumetricItem::ResolutionKey, 11);
         mesh->mTriangles = kept;
     });
+}
+
+TEST(VolumetricItemVoxelCountTest, CountsWithoutOverflow) {
+    using openvdb::Coord;
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int32_t low = std::numeric_limits<std::int32_t>::min(), high = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        openvdb::CoordBBox Box;
+        std::int64_t Count;
+    } cases[] = {
+        {openvdb::CoordBBox{}, 0},
+        {openvdb::CoordBBox{Coord{0}, Coord{0}}, 1},
+        {openvdb::CoordBBox{Coord{-1, 0, 2}, Coord{0, 2, 5}}, 2 * 3 * 4},
+        {openvdb::CoordBBox{Coord{0}, Coord{4194303}}, most},  // 2^66: wrapped to 0 in 64 bits
+        {openvdb::CoordBBox{Coord{0}, Coord{2097152}}, most},  // (2^21 + 1)^3: wrapped negative
+        {openvdb::CoordBBox{Coord{low}, Coord{high}}, most},   // dim() itself overflows
+    };
+    for (const auto& c : cases) EXPECT_EQ(VolumetricItem::VoxelCount(c.Box), c.Count) << c.Box;
+}
+
+TEST(VolumetricItemDensityTest, NegativeDensitiesMarchAsEmpty) {
+    EXPECT_EQ(VolumetricShader::UsableDensity(-2.0f), 0.0f);
+    EXPECT_EQ(VolumetricShader::UsableDensity(-std::numeric_limits<float>::infinity()), 0.0f);
+    EXPECT_EQ(VolumetricShader::UsableDensity(0.0f), 0.0f);
+    EXPECT_EQ(VolumetricShader::UsableDensity(3.5f), 3.5f);
+}
+
+TEST_F(VolumetricItemTest, AFileGridSpanningTheCoordinateRangeIsRefused) {
+    // Two active voxels far apart: their box holds 2^66 voxels, which a 64-bit product wraps to 0.
+    openvdb::FloatGrid::Ptr grid = openvdb::FloatGrid::create(0.0f);
+    grid->setName("density");
+    grid->setGridClass(openvdb::GRID_FOG_VOLUME);
+    grid->tree().setValue(openvdb::Coord{0}, 1.0f);
+    grid->tree().setValue(openvdb::Coord{4194303}, 1.0f);
+    const std::string path = ::testing::TempDir() + "far-apart.vdb";
+    {
+        openvdb::io::File file{path};
+        file.write(openvdb::GridCPtrVec{grid});
+    }
+    auto* volume = new VolumetricItem(Registry::SceneRoot, "Volume", path);
+    ASSERT_TRUE(volume->ImportError().empty()) << volume->ImportError();
+    Registry::AddItem(volume, false);
+    Registry::ProcessChanges();
+    EXPECT_NE(volume->LastError().find("exceeds the budget"), std::string::npos) << volume->LastError();
+    EXPECT_TRUE(volume->DensityImage().empty());
+    std::remove(path.c_str());
 }
 
 TEST_F(VolumetricItemTest, FailingStagesKeepThePreviousState) {

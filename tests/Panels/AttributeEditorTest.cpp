@@ -447,7 +447,6 @@ TEST_F(AttributeEditorTest, ResetOfAnOwnedPerVertexPropertyKeepsItsElementCount)
     Frame();
 }
 
-
 TEST_F(AttributeEditorTest, DragStepsFollowTheUnitsAndTheModifiers) {
     NullItem* null = AddTestNull();
     struct Case {
