@@ -12,6 +12,9 @@
 #include "DeraroFixture.h"
 #include "Effects/DeformStack.h"
 #include "InputState.h"
+#include "SceneFile/LoadScene.h"
+#include "SceneFile/RegisterItemClasses.h"
+#include "SceneFile/SaveScene.h"
 
 using namespace Plastivox;
 using namespace Plastivox::ToolTest;
@@ -36,6 +39,16 @@ protected:
         ImGui::GetIO().KeyShift = held;
     }
     std::string ActiveName() const { return GetActiveTool() ? GetActiveTool()->Name : "none"; }
+    // Hover, press, one drag and the release, each processed as its frame would be.
+    void StrokeAcross(const Vector3& from, const Vector3& to) {
+        Move(At(PixelOf(from), 0));
+        ASSERT_TRUE(Press(At(PixelOf(from))));
+        Registry::ProcessChanges();
+        Drag(At(PixelOf(to)));
+        Registry::ProcessChanges();
+        Release(At(PixelOf(to)));
+        Registry::ProcessChanges();
+    }
 
 private:
     ImGuiContext* mContext = nullptr;
@@ -464,13 +477,7 @@ TEST_F(DeraroToolTest, OneUndoRestoresAStrokeBitForBit) {
     const MeshProperty3& normalsProperty = mesh->Attributes().Get(MeshItem::DeformedVertexNormalsKey).Value.Get<MeshProperty3>();
     const std::vector<Vector3> normals(normalsProperty.Data.AsSpan().begin(), normalsProperty.Data.AsSpan().end());
     const std::size_t undoDepth = UndoStack.size();
-    Move(At(PixelOf({0, 0, 0}), 0));
-    ASSERT_TRUE(Press(At(PixelOf({0, 0, 0}))));
-    Registry::ProcessChanges();
-    Drag(At(PixelOf({1.0f, 0.5f, 0})));
-    Registry::ProcessChanges();
-    Release(At(PixelOf({1.0f, 0.5f, 0})));
-    Registry::ProcessChanges();
+    ASSERT_NO_FATAL_FAILURE(StrokeAcross({0, 0, 0}, {1.0f, 0.5f, 0}));
     EXPECT_EQ(UndoStack.size(), undoDepth + 1);
     EXPECT_NE(std::vector<Vector3>(mesh->DeformedPositions().begin(), mesh->DeformedPositions().end()), positions);
     Undo();
@@ -479,6 +486,35 @@ TEST_F(DeraroToolTest, OneUndoRestoresAStrokeBitForBit) {
     EXPECT_EQ(std::vector<Vector3>(mesh->DeformedPositions().begin(), mesh->DeformedPositions().end()), positions);
     const MeshProperty3& after = mesh->Attributes().Get(MeshItem::DeformedVertexNormalsKey).Value.Get<MeshProperty3>();
     EXPECT_EQ(std::vector<Vector3>(after.Data.AsSpan().begin(), after.Data.AsSpan().end()), normals);
+}
+
+TEST_F(DeraroToolTest, AStrokeIsSavedAndLoadedWithTheScene) {
+    // The dabs' commits queue the layer without flagging "Morph" changed (a flagged "Morph"
+    // rebuilds the whole index while deraroing); the file still gets what the stroke made.
+    MeshItem* mesh = AddMesh(Grid(16, 4.0f));
+    VertexMorphEffect* layer = Deraro(mesh);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StrokeAcross({0, 0, 0}, {1.0f, 0.5f, 0}));
+    const std::vector<Vector3> stroked(Morph(*layer).Data.AsSpan().begin(), Morph(*layer).Data.AsSpan().end());
+    const std::vector<Vector3> positions(mesh->DeformedPositions().begin(), mesh->DeformedPositions().end());
+    ASSERT_TRUE(std::any_of(stroked.begin(), stroked.end(), [](const Vector3& m) { return m != Vector3{0.0f}; }));
+
+    RegisterItemClasses();
+    // Beside the mesh's file, which the loaded scene reads again.
+    const std::filesystem::path path =
+        std::filesystem::path{mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>().Path}.parent_path() / "stroke.scene";
+    ASSERT_EQ(SaveScene(path), "");
+    DeactivateActiveTool();
+    ASSERT_EQ(LoadScene(path), "");
+    Registry::ProcessChanges();
+    const std::vector<SceneItem*> layers = Registry::GetItemsOfKind(ItemKind::DeformEffect);
+    ASSERT_EQ(layers.size(), 1u);
+    auto* loaded = dynamic_cast<VertexMorphEffect*>(layers.front());
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->GetMesh(), nullptr);
+    EXPECT_EQ(std::vector<Vector3>(Morph(*loaded).Data.AsSpan().begin(), Morph(*loaded).Data.AsSpan().end()), stroked);
+    const std::span<const Vector3> reloaded = loaded->GetMesh()->DeformedPositions();
+    EXPECT_EQ(std::vector<Vector3>(reloaded.begin(), reloaded.end()), positions);
 }
 
 TEST_F(DeraroToolTest, AShiftPressOverAGrabLayerNeverReplaysAnOldGrab) {
