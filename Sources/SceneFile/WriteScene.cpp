@@ -110,6 +110,12 @@ private:
     void mWriteValue(const SceneItem&, const Attribute&, const MeshPropertyView2&) {}
     void mWriteValue(const SceneItem&, const Attribute&, const MeshProperty2&) {}
     void mWriteValue(const SceneItem& item, const Attribute& record, const MeshProperty3& value) {
+        // The reader refuses arrays above the cap: saved anyway, the values would be lost at the
+        // next open, so the save fails now and the old file stays.
+        if (value.Data.AsSpan().size_bytes() > SceneArraySizeCap)
+            throw CompressionFailed{fmt::format("The array of item \"{}\", attribute \"{}\" holds {} bytes, more than the "
+                                                "{} a scene file may hold",
+                                                item.Name, record.Name, value.Data.AsSpan().size_bytes(), SceneArraySizeCap)};
         std::optional<std::string> text = EncodeMeshVectors(value.Data.AsSpan());
         if (!text)
             throw CompressionFailed{fmt::format("Compression failed (item \"{}\", attribute \"{}\")", item.Name, record.Name)};

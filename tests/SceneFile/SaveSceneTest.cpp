@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Effects/VertexMorphEffect.h"
 #include "SceneFile/MeshVectorCodec.h"
 #include "SceneFile/SaveScene.h"
 #include "SceneFileFixture.h"
@@ -26,6 +27,7 @@ protected:
     void TearDown() override {
         SceneSaveAfterLastWrite = nullptr;
         SceneCompressionFails = false;
+        SceneArraySizeCap = std::uint64_t{1} << 30;
         SceneFileTest::TearDown();
     }
 
@@ -114,6 +116,18 @@ TEST_F(SaveSceneTest, FailuresKeepTheOldFile) {
         SceneSaveAfterLastWrite = nullptr;
         SceneCompressionFails = false;
     }
+}
+
+TEST_F(SaveSceneTest, AnArrayTheReaderWouldRefuseIsNotSaved) {
+    BuildScene();
+    Registry::FindByName("Morph")->Attributes().Get(VertexMorphEffect::MorphKey).Value = AttributeValue{MeshProperty3{10}};
+    SceneArraySizeCap = 100;  // the array holds 120 bytes
+    const fs::path folder = Plastivox::Test::ScratchDirectory();
+    Write(folder / "scene.plasto", "old");
+    const std::string error = SaveScene(folder / "scene.plasto");
+    EXPECT_NE(error.find("item \"Morph\", attribute \"Morph\" holds 120 bytes, more than the 100"), std::string::npos) << error;
+    EXPECT_EQ(Read(folder / "scene.plasto"), "old");
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{"scene.plasto"});
 }
 
 TEST_F(SaveSceneTest, ReadOnlyFolder) {
