@@ -75,6 +75,7 @@ public:
     Viewport* CurrentViewport() const { return mViewport; }
     ViewportRegion* CurrentViewportRegion() const { return mViewportRegion; }
     ItemList* Outliner() const { return mItemList.get(); }
+    AnimationEditor* CurrentAnimationEditor() const { return mAnimationEditor.get(); }
     bool TextInputActive() const { return mTextInputActive; }
     float FramebufferScale() const { return mFramebufferScale; }
     const Framebuffer& DefaultFramebuffer() const { return mDefaultFramebuffer; }

@@ -65,7 +65,8 @@ public:
     static void ResetSharedState();
 
 private:
-    friend class AnimationTest::AnimationEditorCommands;  // the tests call the menu commands
+    // A test runs a command during a drag, which the pointer cannot choose then.
+    friend class AnimationTest::AnimationEditorCommands;
 
     // One shown track taking part in a key drag. The keys the drag took out of the track, or
     // the clones it made, and the keys it displaced are owned here; the keys it placed belong to

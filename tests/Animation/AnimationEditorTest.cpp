@@ -252,77 +252,18 @@ TEST_F(AnimationEditorTest, TheDeraroHandOverAtTheRelease) {
 }
 
 // --- Commands ---------------------------------------------------------------------------------------
+// The menus are clicked in the program's window (AnimationEditorWindowTest). A command that comes
+// in while a drag holds keys cannot be chosen with the pointer (ImGui hovers no menu while a
+// button holds the dope sheet), so the guard for it is driven directly.
 
 }  // namespace
 
-// The menu commands, called as the menus call them.
 class AnimationEditorCommands {
 public:
-    static void CreateKey(AnimationEditor& e) { e.mRunCommand([&e] { e.mCreateKey(); }); }
-    static void Reset(AnimationEditor& e) { e.mRunCommand([&e] { e.mResetKeys(); }); }
     static void Delete(AnimationEditor& e) { e.mRunCommand([&e] { e.mDeleteKeys(); }); }
-    static void Modes(AnimationEditor& e, KeyModes modes) { e.mRunCommand([&e, modes] { e.mSetKeysInterpolation(modes); }); }
-    static void SelectAll(AnimationEditor& e) { e.mRunCommand([&e] { e.mSelectAllKeys(); }); }
 };
 
 namespace {
-
-TEST_F(AnimationEditorTest, MenuCommands) {
-    Modifiers(true, false, false);
-    Click(KeyAt(RefX(10)));
-    Click(KeyAt(RefX(20)));
-    Modifiers(false, false, false);
-
-    AnimationEditorCommands::Modes(*Editor, KeyModes{St, std::nullopt});  // "Incoming and Outgoing" > "Stepped"
-    EXPECT_EQ(TrackX().mKeys.at(10)->mEaseIn, St);
-    EXPECT_EQ(TrackX().mKeys.at(10)->mEaseOut, S);
-    AnimationEditorCommands::Modes(*Editor, KeyModes{std::nullopt, L});
-    EXPECT_EQ(TrackX().mKeys.at(20)->mEaseOut, L);
-
-    X->Default.Get<Float>().Data = 7.0f;
-    AnimationEditorCommands::Reset(*Editor);
-    EXPECT_EQ(Value(10), 7.0f);
-    EXPECT_EQ(TrackX().mKeys.at(10)->mEaseIn, St) << "a reset keeps the modes";
-
-    // Deleting keeps selected keys of items that are not selected.
-    NullItem* other = AddNull("Other");
-    Attribute& z = other->Attributes().Get(SceneItem::PositionZKey);
-    PutKey(TrackOf<Float>(z), 5, Float{1.0f});
-    Registry::Selection.clear();
-    Registry::Selection.insert(other->Id);
-    Frame();
-    AnimationEditorCommands::SelectAll(*Editor);
-    Registry::Selection.clear();
-    Registry::Selection.insert(mItem->Id);
-    Frame();
-    AnimationEditorCommands::Delete(*Editor);
-    EXPECT_FALSE(TrackX().mKeys.contains(10));
-    EXPECT_FALSE(TrackX().mKeys.contains(20));
-    EXPECT_EQ(Editor->SelectedKeys(), (std::set<KeyRef>{KeyRef{other->Id, z.Id, 5}}));
-    EXPECT_TRUE(FindAnimationTrack(TrackKeyOf(z))->mKeys.contains(5));
-
-    // "Create Key" on a selected row, at the current frame; a key there stays as it is.
-    Click(ImVec2{XOf(60), RowY(*X)});
-    ASSERT_EQ(Editor->SelectedTracks().size(), 1u);
-    Player().SetCurrentFrame(30);
-    X->Set<Float>(99.0f);
-    AnimationEditorCommands::CreateKey(*Editor);
-    EXPECT_EQ(Value(30), 30.0f);
-    EXPECT_TRUE(Editor->SelectedKeys().contains(RefX(30)));
-    Player().SetCurrentFrame(33);
-    AnimationEditorCommands::CreateKey(*Editor);
-    EXPECT_EQ(Value(33), 99.0f);
-    // A selected row whose track has gone adds nothing to the map.
-    RemoveAnimationTrack(TrackKeyOf(*X));
-    AnimationEditorCommands::CreateKey(*Editor);
-    EXPECT_EQ(FindAnimationTrack(TrackKeyOf(*X)), nullptr);
-
-    // "Select All Keys" raises no FrameChanged.
-    Player().SetFrameChanged(false);
-    AnimationEditorCommands::SelectAll(*Editor);
-    EXPECT_TRUE(Editor->SelectedKeys().contains(RefY(20)));
-    EXPECT_FALSE(Player().GetFrameChanged());
-}
 
 TEST_F(AnimationEditorTest, DeleteDuringADragWaitsForTheRelease) {
     const ImVec2 from = KeyAt(RefX(20));
