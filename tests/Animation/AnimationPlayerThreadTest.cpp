@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -15,16 +16,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Polls until the condition holds or five seconds have passed; the tests wait for what the clock
-// does, never for a fixed time.
+// Polls until the condition holds or a minute has passed; the tests wait for what the clock
+// does, never for a fixed time, and the deadline is there only so that a broken clock fails
+// instead of hanging (a starved machine can delay the clock thread by seconds).
 template <typename Condition>
 bool WaitFor(Condition&& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(1ms);
     }
     return true;
+}
+
+// Milliseconds on the steady clock since `since`, rounded up: a bound on what the clock thread
+// can have measured in the same interval.
+std::int64_t MsSince(std::chrono::steady_clock::time_point since) {
+    const auto elapsed = std::chrono::steady_clock::now() - since;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() + 1;
 }
 
 double ProcessCpuSeconds() {
@@ -85,27 +94,42 @@ TEST_F(AnimationPlayerThreadTest, StopFreezesTheFrameAndResumeContinuesFromIt) {
     std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(Player().GetFrameChanged()) << "no raises while stopped";
 
+    // Resumed, the clock writes frames from the frozen one on a fresh timer: never below it (not
+    // from 50, not from StartFrame), never further on than the time since the resume allows (the
+    // old timer would count the stop as well).
+    const auto resumedAt = std::chrono::steady_clock::now();
     TogglePlayback();
+    ASSERT_TRUE(WaitFor([] { return Player().GetFrameChanged(); }));
+    const int first = Player().GetCurrentFrame();
+    const std::int64_t bound = MsSince(resumedAt);
+    EXPECT_GE(first, frozen);
+    EXPECT_LE(first, frozen + bound);
     ASSERT_TRUE(WaitFor([&] { return Player().GetCurrentFrame() > frozen; }));
-    const int resumed = Player().GetCurrentFrame();
     TogglePlayback();
-    // A fresh timer from the frozen frame, not from 50 and not from StartFrame.
-    EXPECT_GT(resumed, frozen);
-    EXPECT_LT(resumed, frozen + 1000);
 }
 
 TEST_F(AnimationPlayerThreadTest, NewFpsAppliesAtTheNextStart) {
-    Player().SetPlaybackFps(1);  // a frame a second: nothing moves in this test's time
+    // Started at 1 fps, the rate changed to 1000 while playing: the frames keep the rate read at
+    // the start, at most one a second of the time measured here (1000 would give one a
+    // millisecond), however long a loaded machine makes the wait.
+    Player().SetPlaybackFps(1);
     Player().SetFrameRange(0, 1'000'000);
     Player().Thread.Start();
+    const auto startedAt = std::chrono::steady_clock::now();
     TogglePlayback();
     ASSERT_TRUE(WaitFor([] { return Player().GetFrameChanged(); }));
     Player().SetPlaybackFps(1000);
-    std::this_thread::sleep_for(60ms);
-    EXPECT_EQ(Player().GetCurrentFrame(), 0) << "the rate read at the start holds";
+    // The clock sleeps until the next frame boundary, a second away: past it, a clock that
+    // re-read the rate would write a thousand frames a second.
+    ASSERT_TRUE(WaitFor([] { return Player().GetCurrentFrame() >= 1; }));
+    const int frame = Player().GetCurrentFrame();
+    const std::int64_t seconds = MsSince(startedAt) / 1000;
+    EXPECT_LE(frame, seconds + 1) << "the rate read at the start holds";
     TogglePlayback();
+    // The next start reads 1000.
+    const int stoppedAt = Player().GetCurrentFrame();
     TogglePlayback();
-    EXPECT_TRUE(WaitFor([] { return Player().GetCurrentFrame() >= 20; }));
+    EXPECT_TRUE(WaitFor([&] { return Player().GetCurrentFrame() >= stoppedAt + 20; }));
     TogglePlayback();
 }
 
@@ -134,9 +158,14 @@ TEST_F(AnimationPlayerThreadTest, UnplayableValuesHoldTheFrame) {
         SCOPED_TRACE(fps);
         Player().SetPlaybackFps(fps);
         Player().SetFrameRange(0, end);
+        Player().SetFrameChanged(false);
         TogglePlayback();
-        std::this_thread::sleep_for(40ms);
+        // Nothing may happen, so there is no condition to wait for: a time in which a clock that
+        // played these values anyway (30 fps over a range of 0, a rate clamped to 1000) would
+        // have moved on. A loaded machine only makes the check weaker, never wrong.
+        std::this_thread::sleep_for(100ms);
         EXPECT_EQ(Player().GetCurrentFrame(), 7);
+        EXPECT_FALSE(Player().GetFrameChanged());
         TogglePlayback();
     }
     // And the clock still answers: a playable rate plays.
@@ -154,12 +183,14 @@ TEST_F(AnimationPlayerThreadTest, PlayingSleepsBetweenFrames) {
     TogglePlayback();
     const double cpuBefore = ProcessCpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
+    // At least 400 ms, and at least five frames played (a starved machine may take longer). CPU
+    // time counts only what ran, so load does not inflate the fraction; a busy clock would use
+    // a whole core (a fraction near 1).
     std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(WaitFor([] { return Player().GetCurrentFrame() >= 5; }));
     const double cpu = ProcessCpuSeconds() - cpuBefore;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     TogglePlayback();
-    EXPECT_GE(Player().GetCurrentFrame(), 5);
-    // A busy clock would use a whole core (a fraction near 1).
     EXPECT_LT(cpu / wall, 0.2) << cpu << " s of CPU in " << wall << " s";
 }
 
