@@ -23,18 +23,9 @@ std::optional<BakeQuality>& OverrideQuality() {
 BakeQuality BakeQuality::Full() { return {}; }
 
 BakeQuality BakeQuality::Low() {
-    BakeQuality low;
-    low.EnvironmentSize = 256;
-    low.IrradianceSize = 32;
-    low.IrradianceSteps = 32;
-    low.IrradianceDimension = 256;
-    low.PrefilterSize = 64;
-    low.PrefilterLevels = 5;
-    low.PrefilterSamples = 32;
-    low.PrefilterResolution = 256;
-    low.BrdfSize = 128;
-    low.BrdfSamples = 64;
-    return low;
+    return {.EnvironmentSize = 256, .IrradianceSize = 32, .IrradianceSteps = 32, .IrradianceDimension = 256,
+            .PrefilterSize = 64, .PrefilterLevels = 5, .PrefilterSamples = 32, .PrefilterResolution = 256,
+            .BrdfSize = 128, .BrdfSamples = 64};
 }
 
 int BakeQuality::EnvironmentLevels() const {

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include <epoxy/gl.h>
-
 #include "Items/Attribute.h"
 #include "Items/Units.h"
 
@@ -18,26 +16,6 @@ bool IsEnvironment(AbstractItem* item) {
 
 void RequestRebakeOf(AbstractItem* item) {
     if (IsEnvironment(item) && ImageItem::RequestRebake) ImageItem::RequestRebake(*static_cast<SceneItem*>(item));
-}
-
-// The upload format of each decoded format, and how the RGB8 texture reads it back: grey
-// pictures are spread over red, green and blue (a plain upload would fill only red).
-struct UploadFormat {
-    PixelFormat Format;
-    PixelType Type;
-    GLint Swizzle[4];
-};
-
-UploadFormat UploadFormatOf(ImagePixelFormat format) {
-    switch (format) {
-        case ImagePixelFormat::R8: return {PixelFormat::Red, PixelType::UnsignedByte, {GL_RED, GL_RED, GL_RED, GL_ONE}};
-        case ImagePixelFormat::RG8: return {PixelFormat::RG, PixelType::UnsignedByte, {GL_RED, GL_RED, GL_RED, GL_ONE}};
-        case ImagePixelFormat::RGB8: return {PixelFormat::RGB, PixelType::UnsignedByte, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
-        case ImagePixelFormat::RGBA8: return {PixelFormat::RGBA, PixelType::UnsignedByte, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
-        case ImagePixelFormat::RGB32F: return {PixelFormat::RGB, PixelType::Float, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
-        case ImagePixelFormat::RGBA32F: return {PixelFormat::RGBA, PixelType::Float, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
-    }
-    return {PixelFormat::RGBA, PixelType::UnsignedByte, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
 }
 
 }  // namespace
@@ -78,26 +56,10 @@ bool ImageItem::LoadImage() {
         std::fprintf(stderr, "ImageItem: %s\n", error.c_str());
         return false;
     }
-    mImage = std::move(decoded);
-    mTextureStale = true;
+    mPicture.SetImage(std::move(decoded));
     return true;
 }
 
-Texture2D& ImageItem::GetTexture() {
-    if (mTexture.Id() == 0) mTexture = Texture2D{};
-    if (mTextureStale) mUploadTexture();
-    return mTexture;
-}
-
-void ImageItem::mUploadTexture() {
-    mTextureStale = false;
-    if (!mImage || mImage->IsEmpty()) return;
-    const UploadFormat upload = UploadFormatOf(mImage->Format());
-    mTexture.SetWrapping(SamplerWrapping::Repeat)
-        .SetMinificationFilter(SamplerFilter::Linear, SamplerMipmap::Base)
-        .SetMagnificationFilter(SamplerFilter::Linear);
-    mTexture.SetImage(0, TextureFormat::RGB8, mImage->Size(), upload.Format, upload.Type, mImage->Data().data());
-    glTextureParameteriv(mTexture.Id(), GL_TEXTURE_SWIZZLE_RGBA, upload.Swizzle);
-}
+Texture2D& ImageItem::GetTexture() { return mPicture.Texture(); }
 
 }  // namespace Plastivox

@@ -9,6 +9,7 @@
 #include "Core/Image.h"
 #include "Core/Texture2D.h"
 #include "Items/AttributeKey.h"
+#include "Items/PictureTexture.h"
 #include "Items/SceneItem.h"
 
 namespace Plastivox {
@@ -55,19 +56,15 @@ public:
     static std::uint64_t LoadCount() { return mLoadCount; }
 
     // The decoded picture of the last successful load, if any.
-    const std::optional<Image2D>& GetImage() const { return mImage; }
+    const std::optional<Image2D>& GetImage() const { return mPicture.Image(); }
     // The texture of the picture, uploaded first if a load happened since the last call. Needs
     // a current GL context. Before any successful load it has no storage.
     Texture2D& GetTexture();
 
 private:
-    void mUploadTexture();
-
     static inline std::uint64_t mLoadCount = 0;
 
-    std::optional<Image2D> mImage;
-    bool mTextureStale = false;
-    Texture2D mTexture{NoCreate};
+    PictureTexture mPicture{SamplerWrapping::Repeat};
 };
 
 }  // namespace Plastivox

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <epoxy/gl.h>
 #include <fmt/format.h>
 
 #include "Items/Attribute.h"
@@ -24,26 +23,6 @@ float OpacityOf(float transmittance) {
     return 1.0f - std::min(transmittance, 1.0f);
 }
 
-// How each decoded format goes into the RGB8 texture: grey is read back on all three channels,
-// alpha is dropped.
-struct Upload {
-    PixelFormat Format;
-    PixelType Type;
-    GLint Swizzle[4];
-};
-
-Upload UploadOf(ImagePixelFormat format) {
-    switch (format) {
-        case ImagePixelFormat::R8: return {PixelFormat::Red, PixelType::UnsignedByte, {GL_RED, GL_RED, GL_RED, GL_ONE}};
-        case ImagePixelFormat::RG8: return {PixelFormat::RG, PixelType::UnsignedByte, {GL_RED, GL_RED, GL_RED, GL_ONE}};
-        case ImagePixelFormat::RGB8: return {PixelFormat::RGB, PixelType::UnsignedByte, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
-        case ImagePixelFormat::RGBA8: return {PixelFormat::RGBA, PixelType::UnsignedByte, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
-        case ImagePixelFormat::RGB32F: return {PixelFormat::RGB, PixelType::Float, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
-        case ImagePixelFormat::RGBA32F: return {PixelFormat::RGBA, PixelType::Float, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
-    }
-    return {PixelFormat::RGB, PixelType::UnsignedByte, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
-}
-
 }  // namespace
 
 MatCapMaterialItem::MatCapMaterialItem(Scene* scene, std::string name)
@@ -59,7 +38,6 @@ MatCapMaterialItem::MatCapMaterialItem(Scene* scene, std::string name)
 }
 
 MatCapMaterialItem::~MatCapMaterialItem() {
-    mMatCapTexture = Texture2D{NoCreate};
     mMaterialBuffer = Buffer{NoCreate};
     mShader.reset();
 }
@@ -80,7 +58,7 @@ void MatCapMaterialItem::Update() {
 void MatCapMaterialItem::mLoadMatCap(int index) {
     // The constructor's own update has loaded the default already when the registry's first
     // processing sees the flags still raised: that picture is not read twice.
-    if (mImage && index == mLoadedIndex) return;
+    if (mPicture.Image() && index == mLoadedIndex) return;
     // Decoded into a fresh image first: a failure must keep the previous picture.
     const std::string path = MatCapPath(index);
     Image2D decoded;
@@ -93,23 +71,9 @@ void MatCapMaterialItem::mLoadMatCap(int index) {
         UserMessages::Report("MatCapMaterialItem: " + path + " holds no picture");
         return;
     }
-    mImage = std::move(decoded);
-    mImageStale = true;
+    mPicture.SetImage(std::move(decoded));
     mLoadedIndex = index;
     ++mLoadCount;
-}
-
-void MatCapMaterialItem::mUpload() {
-    mImageStale = false;
-    if (!mImage) return;
-    const Upload upload = UploadOf(mImage->Format());
-    // A new texture each time: a picture of another size needs other storage.
-    mMatCapTexture = Texture2D{};
-    mMatCapTexture.SetWrapping(SamplerWrapping::ClampToEdge)
-        .SetMinificationFilter(SamplerFilter::Linear, SamplerMipmap::Base)
-        .SetMagnificationFilter(SamplerFilter::Linear);
-    mMatCapTexture.SetImage(0, TextureFormat::RGB8, mImage->Size(), upload.Format, upload.Type, mImage->Data().data());
-    glTextureParameteriv(mMatCapTexture.Id(), GL_TEXTURE_SWIZZLE_RGBA, upload.Swizzle);
 }
 
 void MatCapMaterialItem::DrawMesh(const Mesh& mesh, Viewport& viewport, const Matrix4& transformation,
@@ -118,7 +82,6 @@ void MatCapMaterialItem::DrawMesh(const Mesh& mesh, Viewport& viewport, const Ma
                                   const Buffer& texCoords) {
     if ((viewport.ViewportPass == 0) != mIsOpaque) return;
     if (!mShader) mShader = MatCapShader::Shared();
-    if (mImageStale || mMatCapTexture.Id() == 0) mUpload();
     if (mMaterialBuffer.Id() == 0) {
         mMaterialBuffer = Buffer{};
         mMaterialBuffer.SetData(&mOpacity, sizeof mOpacity, BufferUsage::DynamicDraw);
@@ -140,7 +103,7 @@ void MatCapMaterialItem::DrawMesh(const Mesh& mesh, Viewport& viewport, const Ma
     mMaterialBuffer.BindBase(BufferTarget::ShaderStorage, MatCapShader::MaterialBinding);
     normals.BindBase(BufferTarget::ShaderStorage, MatCapShader::PerFaceNormalsBinding);
     texCoords.BindBase(BufferTarget::ShaderStorage, MatCapShader::PerFaceTexCoordsBinding);
-    mMatCapTexture.Bind(MatCapShader::MatCapUnit);
+    mPicture.Texture().Bind(MatCapShader::MatCapUnit);
     shader.Draw(mesh);
 }
 

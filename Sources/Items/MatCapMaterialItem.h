@@ -13,6 +13,7 @@
 #include "Items/AttributeKey.h"
 #include "Items/ItemKind.h"
 #include "Items/MaterialItem.h"
+#include "Items/PictureTexture.h"
 
 class MatCapShader;
 
@@ -49,31 +50,28 @@ public:
     bool IsOpaque() const { return mIsOpaque; }
     float Opacity() const { return mOpacity; }
     // The picture of the last successful load (what the texture shows, or will at the next draw).
-    const std::optional<Image2D>& MatCapImage() const { return mImage; }
+    const std::optional<Image2D>& MatCapImage() const { return mPicture.Image(); }
     // Successful loads so far.
     std::size_t LoadCount() const { return mLoadCount; }
     // Empty until the first draw.
-    const Texture2D& MatCapTexture() const { return mMatCapTexture; }
+    const Texture2D& MatCapTexture() const { return mPicture.CurrentTexture(); }
 
     // The file of a matcap index: "Textures/{:05}.png".
     static std::string MatCapPath(int index);
 
 private:
     void mLoadMatCap(int index);
-    void mUpload();
 
     bool mSplitNormals = false;
     bool mFlatShaded = false;
     bool mIsOpaque = true;
     float mOpacity = 1.0f;
     bool mBlockChanged = true;
-    std::optional<Image2D> mImage;
-    bool mImageStale = false;
     std::size_t mLoadCount = 0;
     int mLoadedIndex = 0;
     std::shared_ptr<MatCapShader> mShader;
     Buffer mMaterialBuffer{NoCreate};
-    Texture2D mMatCapTexture{NoCreate};
+    PictureTexture mPicture{SamplerWrapping::ClampToEdge};
 };
 
 }  // namespace Plastivox

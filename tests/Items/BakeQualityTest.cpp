@@ -37,32 +37,22 @@ TEST(BakeQuality, ChoiceFollowsTheVariableAndTheRenderer) {
 }
 
 TEST(BakeQuality, PresetsHoldTheirNumbers) {
-    const BakeQuality full = BakeQuality::Full(), low = BakeQuality::Low();
-    EXPECT_EQ(full.EnvironmentSize, 1024);
+    const BakeQuality full{.EnvironmentSize = 1024, .IrradianceSize = 32, .IrradianceSteps = 512, .IrradianceDimension = 1024,
+                           .PrefilterSize = 128, .PrefilterLevels = 5, .PrefilterSamples = 1024, .PrefilterResolution = 1024,
+                           .BrdfSize = 512, .BrdfSamples = 1024};
+    const BakeQuality low{.EnvironmentSize = 256, .IrradianceSize = 32, .IrradianceSteps = 32, .IrradianceDimension = 256,
+                          .PrefilterSize = 64, .PrefilterLevels = 5, .PrefilterSamples = 32, .PrefilterResolution = 256,
+                          .BrdfSize = 128, .BrdfSamples = 64};
+    EXPECT_EQ(BakeQuality::Full(), full);
+    EXPECT_EQ(BakeQuality::Low(), low);
     EXPECT_EQ(full.EnvironmentLevels(), 11);
-    EXPECT_EQ(full.IrradianceSteps, 512);
-    EXPECT_EQ(full.PrefilterSize, 128);
-    EXPECT_EQ(full.PrefilterSamples, 1024);
-    EXPECT_EQ(full.BrdfSize, 512);
-    EXPECT_EQ(low.EnvironmentSize, 256);
     EXPECT_EQ(low.EnvironmentLevels(), 9);
-    EXPECT_EQ(low.IrradianceSteps, 32);
-    EXPECT_EQ(low.PrefilterSize, 64);
-    EXPECT_EQ(low.PrefilterSamples, 32);
-    EXPECT_EQ(low.BrdfSize, 128);
-    EXPECT_EQ(low.BrdfSamples, 64);
 }
 
 TEST(BakeQuality, SanitizedKeepsEverySettingRunnable) {
-    BakeQuality odd;
-    odd.EnvironmentSize = 0;
-    odd.IrradianceSize = -3;
-    odd.IrradianceSteps = 0;
-    odd.PrefilterSize = 4;
-    odd.PrefilterLevels = 9;  // 4, 2, 1 only
-    odd.PrefilterSamples = 0;
-    odd.BrdfSize = 1 << 20;
-    odd.BrdfSamples = -1;
+    // Prefilter levels 9 of a face of 4: there are only 4, 2 and 1.
+    const BakeQuality odd{.EnvironmentSize = 0, .IrradianceSize = -3, .IrradianceSteps = 0, .PrefilterSize = 4,
+                          .PrefilterLevels = 9, .PrefilterSamples = 0, .BrdfSize = 1 << 20, .BrdfSamples = -1};
     const BakeQuality q = odd.Sanitized(16384);
     EXPECT_EQ(q.EnvironmentSize, 1);
     EXPECT_EQ(q.EnvironmentLevels(), 1);

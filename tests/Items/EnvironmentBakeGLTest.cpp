@@ -23,18 +23,9 @@ namespace {
 
 // Small enough to bake in a moment on a software rasteriser.
 BakeQuality TestQuality() {
-    BakeQuality q;
-    q.EnvironmentSize = 32;
-    q.IrradianceSize = 8;
-    q.IrradianceSteps = 32;
-    q.IrradianceDimension = 32;
-    q.PrefilterSize = 32;
-    q.PrefilterLevels = 5;
-    q.PrefilterSamples = 16;
-    q.PrefilterResolution = 32;
-    q.BrdfSize = 16;
-    q.BrdfSamples = 64;
-    return q;
+    return {.EnvironmentSize = 32, .IrradianceSize = 8, .IrradianceSteps = 32, .IrradianceDimension = 32,
+            .PrefilterSize = 32, .PrefilterLevels = 5, .PrefilterSamples = 16, .PrefilterResolution = 32,
+            .BrdfSize = 16, .BrdfSamples = 64};
 }
 
 Image2D FloatImage(Vector2i size, const std::function<Vector3(int, int)>& colour) {
@@ -66,12 +57,7 @@ Vector3 FaceDirection(int face, int i, int j, int size) {
     }
 }
 
-// The panorama coordinates the environment pass looks a direction up at.
-Vector2 PanoramaUv(const Vector3& d) {
-    return {1.0f - (std::atan2(d.z, d.x) * 0.1591f + 0.5f), std::asin(d.y) * 0.3183f + 0.5f};
-}
-
-// The direction of a panorama texel centre (the inverse of PanoramaUv).
+// The direction of a panorama texel centre (the inverse of the environment pass's lookup).
 Vector3 PanoramaDirection(int x, int y, Vector2i size) {
     const float u = 1.0f - (static_cast<float>(x) + 0.5f) / static_cast<float>(size.x);
     const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size.y);

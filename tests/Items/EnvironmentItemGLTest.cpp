@@ -28,18 +28,9 @@ namespace Plastivox {
 namespace {
 
 BakeQuality TinyQuality() {
-    BakeQuality q;
-    q.EnvironmentSize = 16;
-    q.IrradianceSize = 4;
-    q.IrradianceSteps = 16;
-    q.IrradianceDimension = 16;
-    q.PrefilterSize = 8;
-    q.PrefilterLevels = 4;
-    q.PrefilterSamples = 4;
-    q.PrefilterResolution = 16;
-    q.BrdfSize = 8;
-    q.BrdfSamples = 8;
-    return q;
+    return {.EnvironmentSize = 16, .IrradianceSize = 4, .IrradianceSteps = 16, .IrradianceDimension = 16,
+            .PrefilterSize = 8, .PrefilterLevels = 4, .PrefilterSamples = 4, .PrefilterResolution = 16,
+            .BrdfSize = 8, .BrdfSamples = 8};
 }
 
 class EnvironmentItemGLTest : public Test::GLFixture {

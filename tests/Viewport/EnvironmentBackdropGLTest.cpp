@@ -17,16 +17,9 @@ protected:
     void SetUp() override {
         ViewportGLTest::SetUp();
         if (HasFatalFailure()) return;
-        BakeQuality q = BakeQuality::Low();
-        q.EnvironmentSize = 64;
-        q.IrradianceSize = 4;
-        q.IrradianceSteps = 16;
-        q.PrefilterSize = 8;
-        q.PrefilterLevels = 4;
-        q.PrefilterSamples = 4;
-        q.BrdfSize = 8;
-        q.BrdfSamples = 8;
-        BakeQuality::Override(q);
+        BakeQuality::Override({.EnvironmentSize = 64, .IrradianceSize = 4, .IrradianceSteps = 16, .IrradianceDimension = 256,
+                               .PrefilterSize = 8, .PrefilterLevels = 4, .PrefilterSamples = 4, .PrefilterResolution = 256,
+                               .BrdfSize = 8, .BrdfSamples = 8});
         Environment = new EnvironmentItem(Registry::SceneRoot, "Environment");
         Registry::AddItem(Environment, false);
     }
