@@ -1,15 +1,12 @@
-// AttributeEditorBenchmark.cpp: one headless frame of the main window with the attribute editor
-// showing the selected items of a scene, about 40 rows high, over scenes of growing size.
-#include <algorithm>
-
+// AttributeEditorBenchmark.cpp: one headless ImGui frame of the attribute editor alone, showing
+// the selected items of scenes of growing size, in a window about 40 rows high.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
 #include "AppWindow.h"
 #include "BenchApplication.h"
-#include "Items/NullItem.h"
-#include "Items/Registry.h"
-#include "Items/Scene.h"
+#include "NestedNullScene.h"
+#include "Panels/AttributeEditor.h"
 
 namespace Plastivox {
 namespace {
@@ -23,19 +20,27 @@ void BM_AttributeEditorFrame(benchmark::State& state) {
         state.SkipWithError("the window did not start (data folder missing?)");
         return;
     }
-    std::vector<std::uint64_t> ids;
-    for (int i = 0; i < state.range(0); ++i)
-        ids.push_back(Registry::AddItem(new NullItem(Registry::SceneRoot, "Null", Color4{1.0f}, Color4{1.0f}), false));
-    Registry::ProcessChanges();
-    Registry::Selection.clear();
-    const auto selected = static_cast<std::size_t>(std::min<std::int64_t>(state.range(1), state.range(0)));
-    for (std::size_t i = 0; i < selected; ++i) Registry::Selection.insert(ids[i]);
-    window.RunFrame();
-    ImGui::SetWindowSize("Attribute Editor", ImVec2{420.0f, 40.0f * ImGui::GetFrameHeightWithSpacing()});
-    SceneChanged = false;
-    for (int warm = 0; warm < 3; ++warm) window.RunFrame();
-    for (auto _ : state) window.RunFrame();
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(selected));
+    FillNestedNullScene(int(state.range(0)), int(state.range(1)));
+    ImGui::SetCurrentContext(window.Integration().Context());
+    ImGuiIO& io = ImGui::GetIO();
+    // Without a renderer nothing builds the atlas; the frame needs its glyph metrics.
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    const float rowHeight = ImGui::GetFrameHeightWithSpacing();
+    const auto frame = [&] {
+        io.DeltaTime = 1.0f / 60.0f;
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2{900.0f, 40.0f});
+        ImGui::SetNextWindowSize(ImVec2{420.0f, rowHeight * 40.0f});
+        ImGui::Begin("Attribute Editor");
+        AttributeEditor::Draw();
+        ImGui::End();
+        ImGui::EndFrame();
+    };
+    for (int warm = 0; warm < 3; ++warm) frame();
+    for (auto _ : state) frame();
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AttributeEditorFrame)
     ->ArgNames({"items", "selected"})

@@ -9,37 +9,11 @@
 #include "App.h"
 #include "BenchApplication.h"
 #include "AppWindow.h"
-#include "Items/NullItem.h"
-#include "Items/Registry.h"
-#include "Items/Scene.h"
+#include "NestedNullScene.h"
 #include "Panels/ItemList.h"
 
 namespace Plastivox {
 namespace {
-
-// Items in groups of ten nulls under a parent null, every parent expanded; `selected` of them
-// selected.
-void FillScene(int count, int selected) {
-    NullItem* parent = nullptr;
-    for (int i = 0; i < count; ++i) {
-        auto* null = new NullItem(Registry::SceneRoot, "Null", Color4{1.0f}, Color4{1.0f});
-        Registry::AddItem(null, false);
-        if (i % 10 == 0) {
-            parent = null;
-            Registry::Expanded.insert(parent->Id);
-        } else {
-            Registry::Reparent(null, parent);
-        }
-    }
-    Registry::Selection.clear();
-    int picked = 0;
-    for (const auto& [id, item] : Registry::Items) {
-        if (picked++ >= selected) break;
-        Registry::Selection.insert(id);
-    }
-    Registry::ProcessChanges();
-    SceneChanged = false;
-}
 
 void BM_OutlinerFrame(benchmark::State& state) {
     BenchApplication();
@@ -50,7 +24,7 @@ void BM_OutlinerFrame(benchmark::State& state) {
         state.SkipWithError("the window did not start (data folder missing?)");
         return;
     }
-    FillScene(int(state.range(0)), int(state.range(1)));
+    FillNestedNullScene(int(state.range(0)), int(state.range(1)));
     ImGui::SetCurrentContext(window.Integration().Context());
     ImGuiIO& io = ImGui::GetIO();
     // Without a renderer nothing builds the atlas; the frame needs its glyph metrics.

@@ -447,6 +447,35 @@ TEST_F(AttributeEditorTest, ResetOfAnOwnedPerVertexPropertyKeepsItsElementCount)
     Frame();
 }
 
+TEST_F(AttributeEditorTest, SectionsOutOfSightKeepTheScrollRangeTheyHaveWhenDrawn) {
+    std::vector<NullItem*> nulls;
+    for (int i = 0; i < 6; ++i) {
+        NullItem* null = AddTestNull();
+        // Short sections, so that the last three are wholly out of sight in the small window.
+        for (const AttributeKey* key : {&LockedKey, &RatioKey, &BoundedKey, &PercentCountKey}) null->Attributes().Get(*key).Hidden = true;
+        nulls.push_back(null);
+    }
+    // A separator, a hidden row and a collapsed section out of sight change the heights.
+    nulls[3]->Attributes().Get(PlainKey).SetMeta("separator", true);
+    nulls[4]->Attributes().Get(LengthKey).Hidden = true;
+    Registry::Selection.clear();
+    for (NullItem* null : nulls) Registry::Select(null->Id);
+    ImGui::SetWindowPos(Editor, ImVec2{600.0f, 8.0f});
+    ImGui::SetWindowSize(Editor, ImVec2{420.0f, 1040.0f});
+    Frame();
+    ImGuiWindow* window = FindWindow(Editor);
+    const std::string header = fmt::format("{}##{:X}", nulls[5]->Name, nulls[5]->Id);
+    window->StateStorage.SetInt(ImHashStr(header.c_str(), 0, window->ID), 0);
+    Frame(2);
+    // Tall enough that every section is drawn.
+    const float drawn = window->ContentSize.y;
+    ASSERT_LT(drawn, 1000.0f);
+    ImGui::SetWindowSize(Editor, ImVec2{420.0f, 320.0f});
+    Frame(2);
+    EXPECT_EQ(window->ContentSize.y, drawn);
+    EXPECT_GT(window->ScrollMax.y, 0.0f) << "the small window scrolls";
+}
+
 TEST_F(AttributeEditorTest, DragStepsFollowTheUnitsAndTheModifiers) {
     NullItem* null = AddTestNull();
     struct Case {
