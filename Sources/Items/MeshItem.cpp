@@ -247,11 +247,17 @@ bool MeshItem::mUpdateDelta() {
     mBoundingBox = ParallelReduce(
         0, count, Range3D{Vector3{FLT_MAX}, Vector3{-FLT_MAX}},
         [&](std::size_t begin, std::size_t end, Range3D& box) {
+            // The box in locals: kept in the reduction's body, every store of a position could
+            // change it as far as the compiler knows, and it would be stored and loaded again for
+            // each vertex.
+            Vector3 low = box.Min, high = box.Max;
             for (std::size_t i = begin; i != end; ++i) {
                 finish(i);
-                box.Min = glm::min(box.Min, positions[i]);
-                box.Max = glm::max(box.Max, positions[i]);
+                low = glm::min(low, positions[i]);
+                high = glm::max(high, positions[i]);
             }
+            box.Min = low;
+            box.Max = high;
         },
         [](Range3D& left, const Range3D& right) {
             left.Min = glm::min(left.Min, right.Min);
