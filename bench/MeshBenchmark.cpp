@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <numeric>
 #include <vector>
@@ -21,6 +22,7 @@
 
 #include "BenchSupport.h"
 #include "Core/Parallel.h"
+#include "Geometry/AtomicFileWriter.h"
 #include "Geometry/MddWriter.h"
 #include "Geometry/MeshAdjacency.h"
 #include "Geometry/MeshKernel.h"
@@ -260,14 +262,98 @@ BENCHMARK(BM_MeshOctreeSphereGather)->Unit(benchmark::kMicrosecond)->UseRealTime
 
 std::filesystem::path BenchFile(const char* name) { return std::filesystem::temp_directory_path() / name; }
 
+// The bytes of the million-vertex grid's OBJ file, as the writer writes them.
+const std::string& MillionVertexObjText() {
+    static const std::string text = [] {
+        const GridMesh& mesh = MillionVertices();
+        const auto file = BenchFile("plastivox-bench-mesh-text.obj");
+        WriteObjFile(file, "Grid", mesh.Positions, mesh.Adjacency.FaceVertices, {});
+        std::ifstream in{file, std::ios::binary};
+        std::string bytes{std::istreambuf_iterator<char>{in}, {}};
+        std::filesystem::remove(file);
+        return bytes;
+    }();
+    return text;
+}
+
+// The floor of an export: its bytes, already in memory, written through the atomic writer.
+std::string PlainWrite(const std::filesystem::path& file, const std::string& bytes) {
+    AtomicFileWriter writer{file, AtomicFileWriter::Mode::Binary};
+    writer.Stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return writer.Commit();
+}
+
+// Reports "vsPlainWrite": the export's time over a plain write of the same bytes (best of three,
+// same process, same folder).
 void BM_MeshObjWrite(benchmark::State& state) {
     const GridMesh& mesh = MillionVertices();
+    const std::string& text = MillionVertexObjText();
     const auto file = BenchFile("plastivox-bench-mesh.obj");
-    for (auto _ : state) benchmark::DoNotOptimize(WriteObjFile(file, "Grid", mesh.Positions, mesh.Adjacency.FaceVertices, {}));
+    double plain = 1e30;
+    for (int run = 0; run != 3; ++run) {
+        const auto start = Clock::now();
+        PlainWrite(file, text);
+        plain = std::min(plain, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(WriteObjFile(file, "Grid", mesh.Positions, mesh.Adjacency.FaceVertices, {}));
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    std::filesystem::remove(file);
+    state.counters["vsPlainWrite"] = seconds / static_cast<double>(state.iterations()) / plain;
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mesh.Positions.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_MeshObjWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The same number of bytes as BM_MeshObjWrite's file, from memory through the atomic writer.
+void BM_PlainFileWrite(benchmark::State& state) {
+    const std::string& text = MillionVertexObjText();
+    const auto file = BenchFile("plastivox-bench-plain.obj");
+    for (auto _ : state) benchmark::DoNotOptimize(PlainWrite(file, text));
+    std::filesystem::remove(file);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(MillionVertices().Positions.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_PlainFileWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The OBJ writer as it was before it formatted in parallel chunks (one formatted stream write
+// per line), kept so that its figure stands next to the current one in every run.
+std::string LineByLineObjWrite(const std::filesystem::path& file, const GridMesh& mesh) {
+    AtomicFileWriter writer{file, AtomicFileWriter::Mode::Text};
+    std::ofstream& out = writer.Stream();
+    fmt::memory_buffer line;
+    const auto flushLine = [&] {
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        line.clear();
+    };
+    fmt::format_to(std::back_inserter(line), "o Grid\n\n");
+    flushLine();
+    for (const Vector3& p : mesh.Positions) {
+        fmt::format_to(std::back_inserter(line), "v {} {} {}\n", p.x, p.y, p.z);
+        flushLine();
+    }
+    out << '\n';
+    const auto& triangles = mesh.Adjacency.FaceVertices;
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        fmt::format_to(std::back_inserter(line), "f {} {} {}\n", triangles[i] + 1u, triangles[i + 1] + 1u,
+                       triangles[i + 2] + 1u);
+        flushLine();
+    }
+    return writer.Commit();
+}
+
+void BM_MeshObjWriteLineByLine(benchmark::State& state) {
+    const GridMesh& mesh = MillionVertices();
+    const auto file = BenchFile("plastivox-bench-mesh-lines.obj");
+    for (auto _ : state) benchmark::DoNotOptimize(LineByLineObjWrite(file, mesh));
     std::filesystem::remove(file);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mesh.Positions.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(MillionVertexObjText().size()));
 }
-BENCHMARK(BM_MeshObjWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_MeshObjWriteLineByLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The million-vertex grid as OBJ, argument 1: with a texture coordinate and a normal per vertex,
 // named by every corner ("f a/a/a ...").

@@ -60,9 +60,14 @@ MddReader::MddReader(const std::filesystem::path& file, bool restBlock) : mFile{
     if (blockBytes > 0 && blocks > available / blockBytes) {
         const std::uint64_t held = available / blockBytes;
         std::string hint;
-        // Exactly the size of the frames alone: most likely a cache written without rest block.
+        // Exactly the size of the frames alone: a cache written without rest block, or one whose
+        // header counts its rest block among the frames, as other programs write them. Both read
+        // whole with "RestFrame" off.
         if (restBlock && held == frames && available == held * blockBytes)
-            hint = "; it seems to have no rest block (is \"RestFrame\" meant to be off?)";
+            hint = fmt::format("; a file of exactly {} blocks either has no rest block, or counts its rest block "
+                               "in its header as other programs write it: with \"RestFrame\" off every block is "
+                               "read as a frame",
+                               held);
         mFail(fmt::format("The vertex cache \"{}\" is truncated or damaged: its header announces {} frames of {} "
                           "vertices{}, which need {} blocks of positions, but the file holds only {}{}",
                           file.string(), frames, vertices, restBlock ? " after a rest block" : "", blocks, held, hint));

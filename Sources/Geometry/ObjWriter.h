@@ -23,9 +23,9 @@ std::filesystem::path ObjSequenceFrameName(const std::string& path, int frame);
 //   "o <name>\n\n", then "v x y z\n" per position (after options.Apply, shortest round-trip
 //   decimals), "\n", then "f a b c\n" per triangle (1-based indices).
 // Nothing else: no normals, texture coordinates, groups or materials. Line breaks in the name
-// would start new OBJ statements and are written as spaces. The file goes to a temporary file that
-// replaces `file` only once complete. Returns an empty string on success, otherwise the error,
-// which names the file.
+// would start new OBJ statements and are written as spaces. The lines are formatted in parallel
+// chunks and written in order to a temporary file that replaces `file` only once complete.
+// Returns an empty string on success, otherwise the error, which names the file.
 std::string WriteObjFile(const std::filesystem::path& file, const std::string& name, std::span<const Vector3> positions,
                          std::span<const std::uint32_t> triangles, const MeshExportOptions& options);
 

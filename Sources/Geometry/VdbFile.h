@@ -16,7 +16,8 @@ struct VdbGrids {
     std::string Error;
 };
 
-// Reads the whole file (no delayed loading, so the grids stay usable after the file is closed).
+// Reads the whole file in file order (no delayed loading, so the grids stay usable after the file
+// is closed).
 // Refuses paths that are no regular file or are implausibly large before opening them; every
 // error of the volume library (not a VDB file, truncated, unsupported version, unknown grid
 // type) and a lack of memory come back as the Error text. openvdb::initialize must have run.

@@ -32,10 +32,7 @@ Vector3 VolumetricShader::LightDirection(float headingDegrees, float pitchDegree
 }
 
 float VolumetricShader::UsableStepSize(float stepSize) {
-    // The box's diagonal is 2 sqrt(3) box units; a shorter step could not reach the far side
-    // within the cap and would end the march inside the medium.
-    const float smallest = std::max(1e-4f, 2.0f * std::sqrt(3.0f) / float(MaxViewSteps));
-    if (!(stepSize >= smallest)) return smallest;  // also NaN
+    if (!(stepSize >= SmallestStepSize)) return SmallestStepSize;  // also NaN
     return stepSize;
 }
 

@@ -27,6 +27,15 @@ public:
     // The fragment stage's hard caps on the view and light marches.
     static constexpr int MaxViewSteps = 2048;
     static constexpr int MaxLightSteps = 1024;
+    // The loop iterations one pixel may run, view and light marches together. Mesa's software
+    // rasteriser ends all loops of an invocation once 65535 iterations have run in total, which
+    // would cut the march short inside the medium (too light a volume); on any GPU it bounds a
+    // pixel's cost.
+    static constexpr int LoopBudget = 65535;
+    // With step s the view march takes up to 2 sqrt(3) / s + 1 steps through the box and each of
+    // its light marches (twice as long steps) up to sqrt(3) / s + 1: at 0.01 that is
+    // 347 x (1 + 174) = 60,725 iterations, within the budget and far below the caps.
+    static constexpr float SmallestStepSize = 0.01f;
 
     // Compiles "Shaders/VolumetricShader.vert" and ".frag" of the "Shaders" resource group.
     // Needs a current OpenGL 4.6 context; a compile or link failure stops the program.
@@ -39,9 +48,8 @@ public:
     // The light direction in box coordinates for heading and pitch in degrees: the third column
     // of rotationX(pitch) x rotationY(heading), (sin H, -sin P cos H, cos P cos H).
     static Vector3 LightDirection(float headingDegrees, float pitchDegrees);
-    // The step the shader gets for "Step Size": at least 1e-4 and long enough for the view
-    // march to cross the box's diagonal within its cap; NaN and values at or below 0 give that
-    // smallest step.
+    // The step the shader gets for "Step Size": at least SmallestStepSize, so that both marches
+    // finish within the loop budget; NaN and smaller values give that smallest step.
     static float UsableStepSize(float stepSize);
     // The density the shader gets for "Density": a negative one (a file or a key can hold it)
     // would grow the transmittance without bound, and inf * 0 then puts NaN in the composite.

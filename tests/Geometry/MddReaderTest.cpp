@@ -139,6 +139,36 @@ TEST(MddReaderTest, BadFilesAreRefusedBeforeAnythingIsRead) {
     EXPECT_NE(fifo.Error().find("not a regular file"), std::string::npos) << fifo.Error();
 }
 
+TEST(MddReaderTest, ExactlyTheFrameBlocksWithARestBlockExpected) {
+    // Two frames of two vertices and exactly two blocks: written without rest block, or with a
+    // rest block counted in the header, as other programs write caches.
+    const auto dir = Plastivox::Test::ScratchDirectory();
+    const std::string block(24, '\0');
+    WriteBytes(dir / "two.mdd", BigEndian(2) + BigEndian(2) + std::string(8, '\0') + block + block);
+    MddReader rest{dir / "two.mdd", true};
+    ASSERT_FALSE(rest.IsOk());
+    const std::string& error = rest.Error();
+    for (const char* says : {"exactly 2 blocks", "has no rest block", "counts its rest block in its header",
+                             "other programs", "with \"RestFrame\" off every block is read as a frame"})
+        EXPECT_NE(error.find(says), std::string::npos) << says << "\n" << error;
+    // What the message promises: with "RestFrame" off every block reads as a frame.
+    MddReader frames{dir / "two.mdd", false};
+    ASSERT_TRUE(frames.IsOk()) << frames.Error();
+    std::vector<Vector3> positions(2);
+    EXPECT_TRUE(frames.ReadBlock(positions));
+    EXPECT_TRUE(frames.ReadBlock(positions));
+    EXPECT_EQ(frames.BlocksLeft(), 0u);
+
+    // Short by more than the rest block, or not a whole number of blocks: damage, not a layout
+    // question, so no such advice.
+    for (const std::string& body : {block, block + block + block.substr(0, 12)}) {
+        WriteBytes(dir / "short.mdd", BigEndian(2) + BigEndian(2) + std::string(8, '\0') + body);
+        MddReader shortFile{dir / "short.mdd", true};
+        EXPECT_FALSE(shortFile.IsOk());
+        EXPECT_EQ(shortFile.Error().find("RestFrame"), std::string::npos) << shortFile.Error();
+    }
+}
+
 TEST(MddReaderTest, TrailingBlocksAndEmptyCaches) {
     const auto dir = Plastivox::Test::ScratchDirectory();
     // A file with a rest block read without one: the rest block is the first frame and the last
