@@ -38,8 +38,10 @@ VolumetricItem* SphereVolume(std::int32_t resolution, float amplitude) {
     volume->Attributes().Get(VolumetricItem::ResolutionKey).Set<Integer>(resolution);
     volume->Attributes().Get(VolumetricItem::SdfAmplitudeKey).Set<Float>(amplitude);
     auto* mesh = new MeshItem(Registry::SceneRoot, "Sphere");
-    mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>().Path = path.string();
     Registry::AddItem(mesh, true);
+    TFile file = mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>();
+    file.Path = path.string();
+    mesh->Attributes().Get(MeshItem::ObjectKey).Set<File>(file);
     Registry::ProcessChanges();
     Registry::Reparent(mesh, volume);
     auto* noise = new NoiseGeneratorItem(Registry::SceneRoot, "Noise");

@@ -149,6 +149,7 @@ TEST(ObjWriterTest, AMillionVerticesGiveTheLineByLineBytes) {
     EXPECT_TRUE(written == expected) << "first difference at byte "
                                      << std::mismatch(written.begin(), written.end(), expected.begin()).first -
                                             written.begin();
+    std::filesystem::remove(file);  // 75 MB
 }
 
 TEST(ObjWriterTest, EmptyAndChunkEdgeSizesGiveTheLineByLineBytes) {
