@@ -3,23 +3,32 @@
 // Undo and Redo, and the volume exports read back.
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 
+#include <QFile>
 #include <fmt/format.h>
 #include <openvdb/openvdb.h>
 #include <openvdb/tools/LevelSetSphere.h>
 #include <openvdb/tools/LevelSetUtil.h>
 
 #include "Animation/AnimationPlayerController.h"
+#include "Animation/AnimationTrack.h"
+#include "Animation/AnimationTracks.h"
+#include "Animation/AutoKey.h"
 #include "Effects/BendEffect.h"
 #include "Effects/DeformStack.h"
+#include "Effects/VertexCacheEffect.h"
 #include "Effects/VertexMorphEffect.h"
+#include "Geometry/MddReader.h"
+#include "Geometry/MeshKernel.h"
 #include "Geometry/VdbFile.h"
 #include "Items/MatCapMaterialItem.h"
 #include "Items/MeshItem.h"
 #include "Items/NullItem.h"
 #include "Items/Scene.h"
 #include "Items/VolumetricItem.h"
+#include "Panels/FileActions.h"
 #include "PanelFixture.h"
 
 namespace Plastivox::PanelTesting {
@@ -89,6 +98,21 @@ protected:
         return !Context().HoveredIdDisabled;
     }
 
+    // Clicks a "File" entry; its dialog is answered by the next scripted answer.
+    void ClickFileEntry(const char* text) {
+        if (mFileEntries.empty()) {
+            OpenMenu("File");
+            mFileEntries = ScanMenu();
+            Click(mTitles["File"]);
+        }
+        const auto entry = mFileEntries.find(EntryId(text));
+        ASSERT_NE(entry, mFileEntries.end()) << text;
+        OpenMenu("File");
+        Click(entry->second);
+        FileDialogs::RunPending();
+        Frame();
+    }
+
     MeshItem* AddCube() {
         auto* mesh = new MeshItem(Registry::SceneRoot, "Cube");
         mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>().Path = "/Cube";
@@ -98,6 +122,7 @@ protected:
     }
 
     std::map<std::string, ImVec2> mTitles;
+    std::map<ImGuiID, ImVec2> mFileEntries;
 };
 
 // A fog sphere of radius 1 written with the volume library, as another program would.
@@ -385,6 +410,164 @@ TEST_F(MainMenuTest, VolumeExportsWriteWhatReadsBack) {
     FileDialogs::RunPending();
     EXPECT_FALSE(std::filesystem::exists(late));
     EXPECT_EQ(UserMessages::Pending().size(), 1u);
+}
+
+// The OBJ fixture with every vertex moved by (i, 2i, 3i) / 10, i its index; the rest as it is.
+std::string WriteMovedQuadPlane(const QTemporaryDir& folder) {
+    QFile in{QString{PLASTIVOX_TEST_DATA} + "/QuadPlane.obj"};
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Text));
+    const std::string path = folder.filePath("Moved.obj").toStdString();
+    QFile out{QString::fromStdString(path)};
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    int index = 0;
+    while (!in.atEnd()) {
+        const QString line = QString::fromUtf8(in.readLine());
+        const QStringList parts = line.split(' ', Qt::SkipEmptyParts);
+        if (parts.size() >= 4 && parts[0] == "v") {
+            const float i = float(index++) / 10.0f;
+            out.write(fmt::format("v {} {} {}\n", parts[1].toFloat() + i, parts[2].toFloat() + 2.0f * i,
+                                  parts[3].trimmed().toFloat() + 3.0f * i).c_str());
+        } else {
+            out.write(line.toUtf8());
+        }
+    }
+    return path;
+}
+
+TEST_F(MainMenuTest, AMorphImportSetsEveryVertexFromTheFileAndKeysAsAutoKeySays) {
+    const QString plane = QString{PLASTIVOX_TEST_DATA} + "/QuadPlane.obj";
+    ASSERT_EQ(FileActions::ImportObj(plane.toStdString()), "");
+    Frame();
+    auto* mesh = dynamic_cast<MeshItem*>(Registry::FindByName("QuadPlane.obj (1)"));
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->VertexCount(), 6u);
+    ASSERT_TRUE(Registry::AddDeformEffect(new VertexMorphEffect(Registry::SceneRoot, "Deraro Layer"), false));
+    auto* layer = dynamic_cast<VertexMorphEffect*>(Registry::FindByName("Deraro Layer (1)"));
+    ASSERT_TRUE(layer && layer->GetMorph());
+    Frame();
+    Registry::Selection.clear();
+    Registry::Select(layer->Id);
+    Frame();
+    Attribute& record = layer->Attributes().Get(VertexMorphEffect::MorphKey);
+    const auto morph = [&] { return std::vector<Vector3>(layer->GetMorph()->Data.Data(), layer->GetMorph()->Data.Data() + 6); };
+    QTemporaryDir folder;
+    const std::string moved = WriteMovedQuadPlane(folder);
+    std::vector<Vector3> offsets;
+    for (int i = 0; i < 6; ++i) offsets.push_back(Vector3{1.0f, 2.0f, 3.0f} * (float(i) / 10.0f));
+
+    // Own positions: every entry becomes zero, also those no edit touched.
+    for (Vector3& value : std::span{layer->GetMorph()->Data.Data(), 6}) value = Vector3{5.0f};
+    const std::size_t undo = UndoStack.size();
+    Dialogs->Answers = {plane};
+    ClickFileEntry("Import OBJ Model As Frame...");
+    EXPECT_EQ(morph(), std::vector<Vector3>(6, Vector3{0.0f}));
+    EXPECT_EQ(UndoStack.size(), undo + 1);
+    Undo();
+    EXPECT_EQ(morph(), std::vector<Vector3>(6, Vector3{5.0f})) << "one undo restores the morph";
+
+    // Another shape: the differences, and with AutoKey on and a track, the key at the frame.
+    CreateAnimationTrack(record);
+    const TrackKey key = TrackKeyOf(record);
+    const auto keyed = [&]() -> std::optional<std::vector<Vector3>> {
+        AbstractAnimationTrack* track = FindAnimationTrack(key);
+        const int frame = GetAnimationPlayerController().GetCurrentFrame();
+        if (!track || !track->mKeys.count(frame)) return std::nullopt;
+        const auto& value = static_cast<Keyframe<MeshProperty3>&>(*track->mKeys.at(frame)).mValue->Data;
+        return std::vector<Vector3>(value.Data(), value.Data() + value.Size());
+    };
+    AutoKey = false;
+    Dialogs->Answers = {QString::fromStdString(moved)};
+    ClickFileEntry("Import OBJ Model As Frame...");
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(glm::distance(morph()[i], offsets[i]), 0.0f, 1e-5f) << i;
+    EXPECT_FALSE(keyed()) << "AutoKey off writes no key";
+    for (Vector3& value : std::span{layer->GetMorph()->Data.Data(), 6}) value = Vector3{0.0f};
+    AutoKey = true;
+    Dialogs->Answers = {QString::fromStdString(moved)};
+    ClickFileEntry("Import OBJ Model As Frame...");
+    ASSERT_TRUE(keyed());
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(glm::distance((*keyed())[i], offsets[i]), 0.0f, 1e-5f) << i;
+
+    // Another vertex count, a missing file: a message, and nothing changes, keys included.
+    const std::vector<Vector3> before = morph();
+    const std::optional<std::vector<Vector3>> keyBefore = keyed();
+    for (const QString& bad : {QString{PLASTIVOX_TEST_DATA} + "/ExportQuad.obj", folder.filePath("missing.obj")}) {
+        SCOPED_TRACE(bad.toStdString());
+        UserMessages::Clear();
+        const std::size_t entries = UndoStack.size();
+        Dialogs->Answers = {bad};
+        ClickFileEntry("Import OBJ Model As Frame...");
+        EXPECT_EQ(morph(), before);
+        EXPECT_EQ(keyed(), keyBefore);
+        EXPECT_EQ(UndoStack.size(), entries);
+        EXPECT_EQ(UserMessages::Pending().size(), 1u);
+    }
+    RemoveAnimationTrack(key);
+    AutoKey = true;
+}
+
+TEST_F(MainMenuTest, AVertexCacheGoesIntoTheStackOfTheSelectedEffect) {
+    MeshItem* mesh = AddCube();
+    Registry::Selection.clear();
+    Registry::Select(mesh->Id);
+    ASSERT_TRUE(Registry::AddDeformEffect(new BendEffect(Registry::SceneRoot, "Bend"), false));
+    auto* bend = dynamic_cast<BendEffect*>(Registry::FindByName("Bend (1)"));
+    ASSERT_TRUE(bend);
+    Registry::Selection.clear();
+    Registry::Select(bend->Id);
+    Frame();
+    const std::size_t items = Registry::Items.size();
+    Dialogs->Answers = {QString{PLASTIVOX_TEST_DATA} + "/ExportTwoFrames.mdd"};
+    ClickFileEntry("Import MDD Cache...");
+    auto* cache = dynamic_cast<VertexCacheEffect*>(Registry::FindByName("ExportTwoFrames.mdd (1)"));
+    ASSERT_TRUE(cache);
+    EXPECT_EQ(cache->GetStack(), bend->GetStack());
+    EXPECT_EQ(Registry::Items.size(), items + 1) << "no reference null";
+    ASSERT_EQ(Registry::Selection.size(), 1u);
+    EXPECT_EQ(*Registry::Selection.begin(), cache->Id);
+
+    // An unreadable cache: a message, nothing added.
+    QTemporaryDir folder;
+    UserMessages::Clear();
+    Dialogs->Answers = {folder.filePath("missing.mdd")};
+    ClickFileEntry("Import MDD Cache...");
+    EXPECT_EQ(Registry::Items.size(), items + 1);
+    EXPECT_EQ(UserMessages::Pending().size(), 1u);
+}
+
+TEST_F(MainMenuTest, MeshExportsWriteWhatReadsBack) {
+    const QString plane = QString{PLASTIVOX_TEST_DATA} + "/QuadPlane.obj";
+    ASSERT_EQ(FileActions::ImportObj(plane.toStdString()), "");
+    Frame();
+    auto* mesh = dynamic_cast<MeshItem*>(Registry::FindByName("QuadPlane.obj (1)"));
+    ASSERT_TRUE(mesh);
+    QTemporaryDir folder;
+    AnimationPlayerController& player = GetAnimationPlayerController();
+    const auto [start, end] = player.GetFrameRange();
+    player.SetFrameRange(0, 2);
+
+    Dialogs->Answers = {folder.filePath("single.obj")};
+    ClickFileEntry("Export OBJ Model...");
+    MeshKernel single;
+    EXPECT_EQ(ReadMeshFile(folder.filePath("single.obj").toStdString(), single), "");
+    EXPECT_EQ(single.n_vertices(), 6u);
+
+    Dialogs->Answers = {folder.filePath("frames.obj")};
+    ClickFileEntry("Export OBJ Sequence...");
+    for (int frame = 0; frame <= 2; ++frame) {
+        MeshKernel read;
+        EXPECT_EQ(ReadMeshFile(folder.filePath(QString::fromStdString(fmt::format("frames_{:04}.obj", frame))).toStdString(), read), "")
+            << frame;
+        EXPECT_EQ(read.n_vertices(), 6u);
+    }
+
+    Dialogs->Answers = {folder.filePath("cache.mdd")};
+    ClickFileEntry("Export MDD Cache...");
+    player.SetFrameRange(start, end);
+    MddReader reader{std::filesystem::path{folder.filePath("cache.mdd").toStdString()}, false};
+    ASSERT_TRUE(reader.IsOk()) << reader.Error();
+    EXPECT_EQ(reader.FrameCount(), 3u);
+    EXPECT_EQ(reader.VertexCount(), 6u);
+    EXPECT_TRUE(UserMessages::Pending().empty());
 }
 
 }  // namespace
