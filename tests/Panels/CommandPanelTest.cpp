@@ -4,6 +4,12 @@
 #include <QFile>
 
 #include "Effects/BendEffect.h"
+#include "Effects/RippleEffect.h"
+#include "Effects/SmoothEffect.h"
+#include "Effects/SpherifyEffect.h"
+#include "Effects/TaperEffect.h"
+#include "Effects/TwistEffect.h"
+#include "Effects/VertexMorphEffect.h"
 #include "Effects/DeformStack.h"
 #include "Effects/TransformEffect.h"
 #include "Items/MatCapMaterialItem.h"
@@ -237,6 +243,85 @@ TEST_F(CommandPanelTest, VolumeButtonsAddItemsAndAnUnreadableVdbAddsNothing) {
     Frame();
     EXPECT_EQ(Registry::Items.size(), items);
     EXPECT_EQ(UserMessages::Pending().size(), 1u);
+}
+
+TEST_F(CommandPanelTest, EachButtonAddsItsKindUnderItsParentAndSelectsIt) {
+    MeshItem* mesh = AddCube();
+    OpenSection("Materials");
+    OpenSection("Setup");
+    OpenSection("Deform Effects");
+    enum class Parent { Root, MeshStack };
+    struct Case {
+        const char* Button;
+        const char* Name;
+        bool (*IsKind)(SceneItem*);
+        Parent Under;
+        const char* FirstSelected;  // the reference null comes first where there is one
+    };
+    const Case cases[] = {
+        {"MatCap", "MatCap Material (1)", [](SceneItem* i) { return dynamic_cast<MatCapMaterialItem*>(i) != nullptr; }, Parent::Root, "MatCap Material (1)"},
+        {"Deform Stack", "Deform Stack (1)", [](SceneItem* i) { return dynamic_cast<DeformStack*>(i) != nullptr; }, Parent::Root, "Deform Stack (1)"},
+        {"Deraro Layer", "Deraro Layer (1)", [](SceneItem* i) { return dynamic_cast<VertexMorphEffect*>(i) != nullptr; }, Parent::MeshStack, "Deraro Layer (1)"},
+        {"Bend", "Bend (1)", [](SceneItem* i) { return dynamic_cast<BendEffect*>(i) != nullptr; }, Parent::MeshStack, "Bend (1) Ref (1)"},
+        {"Taper", "Taper (1)", [](SceneItem* i) { return dynamic_cast<TaperEffect*>(i) != nullptr; }, Parent::MeshStack, "Taper (1) Ref (1)"},
+        {"Twist", "Twist (1)", [](SceneItem* i) { return dynamic_cast<TwistEffect*>(i) != nullptr; }, Parent::MeshStack, "Twist (1) Ref (1)"},
+        {"Smooth", "Smooth (1)", [](SceneItem* i) { return dynamic_cast<SmoothEffect*>(i) != nullptr; }, Parent::MeshStack, "Smooth (1)"},
+        {"Spherify", "Spherify (1)", [](SceneItem* i) { return dynamic_cast<SpherifyEffect*>(i) != nullptr; }, Parent::MeshStack, "Spherify (1) Ref (1)"},
+        {"Ripple", "Ripple (1)", [](SceneItem* i) { return dynamic_cast<RippleEffect*>(i) != nullptr; }, Parent::MeshStack, "Ripple (1) Ref (1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Button);
+        Registry::Selection.clear();
+        Registry::Select(mesh->Id);
+        Frame();
+        ASSERT_TRUE(ClickWidget(Panel, c.Button));
+        SceneItem* made = Registry::FindByName(c.Name);
+        ASSERT_TRUE(made);
+        EXPECT_TRUE(c.IsKind(made));
+        if (c.Under == Parent::Root) {
+            EXPECT_EQ(made->GetParent(), static_cast<AbstractItem*>(Registry::SceneRoot));
+        } else {
+            auto* effect = dynamic_cast<DeformEffect*>(made);
+            ASSERT_TRUE(effect && effect->GetStack());
+            EXPECT_EQ(made->GetParent(), static_cast<AbstractItem*>(effect->GetStack()));
+            EXPECT_EQ(effect->GetMesh(), mesh);
+        }
+        ASSERT_FALSE(Registry::Selection.empty());
+        EXPECT_EQ(First()->Name, c.FirstSelected);
+    }
+    // Every effect went into the one stack of the mesh.
+    auto* bend = dynamic_cast<DeformEffect*>(Registry::FindByName("Bend (1)"));
+    auto* smooth = dynamic_cast<DeformEffect*>(Registry::FindByName("Smooth (1)"));
+    ASSERT_TRUE(bend && smooth);
+    EXPECT_EQ(bend->GetStack(), smooth->GetStack());
+}
+
+TEST_F(CommandPanelTest, MergeAndSaveAreDisabledAndFitToBoundingBoxNeedsAnEffect) {
+    OpenSection("Scene");
+    const std::size_t items = Registry::Items.size();
+    for (const char* button : {"Merge...", "Save"}) {
+        SCOPED_TRACE(button);
+        const std::optional<ImVec2> at = FindWidget(Panel, button);
+        ASSERT_TRUE(at);
+        EXPECT_TRUE(Context().HoveredIdDisabled) << "drawn disabled";
+        Click(*at);
+        EXPECT_EQ(FileDialogs::PendingCount(), 0u);
+        EXPECT_EQ(Registry::Items.size(), items);
+    }
+    OpenSection("Deform Effects");
+    const std::optional<ImVec2> fit = FindWidget(Panel, "FitToBoundingBox");
+    ASSERT_TRUE(fit);
+    EXPECT_TRUE(Context().HoveredIdDisabled) << "no effect selected";
+    MeshItem* mesh = AddCube();
+    Registry::Selection.clear();
+    Registry::Select(mesh->Id);
+    ASSERT_TRUE(Registry::AddDeformEffect(new BendEffect(Registry::SceneRoot, "Bend"), true));
+    Registry::Selection.clear();
+    Registry::Select(Registry::FindByName("Bend (1)")->Id);
+    Frame();
+    MoveMouse(*fit);
+    Frame();
+    EXPECT_FALSE(Context().HoveredIdDisabled) << "an effect selected";
 }
 
 }  // namespace
