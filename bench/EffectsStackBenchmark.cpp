@@ -11,7 +11,9 @@
 // follows the list.
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -44,35 +46,25 @@ public:
 
 void SetFloat(SceneItem& item, const AttributeKey& key, float value) { item.Attributes().Get(key).Set<Float>(value); }
 
+// The float settings of an effect, set in order; no further items.
+SceneItem* Set(SceneItem& effect, std::initializer_list<std::pair<AttributeKey, float>> settings) {
+    for (const auto& [key, value] : settings) SetFloat(effect, key, value);
+    return nullptr;
+}
+
 // Settings that make each effect move most of the grid. Items an effect needs besides itself
 // (the transform's setup and handle) are returned, to be removed with it.
-SceneItem* Configure(FloorEffect&) { return nullptr; }
-SceneItem* Configure(BendEffect& bend) {
-    SetFloat(bend, BendEffect::BendAngleKey, 90.0f);
-    return nullptr;
-}
-SceneItem* Configure(TwistEffect& twist) {
-    SetFloat(twist, TwistEffect::AngleKey, 90.0f);
-    return nullptr;
-}
+SceneItem* Configure(FloorEffect& floor) { return Set(floor, {}); }
+SceneItem* Configure(BendEffect& bend) { return Set(bend, {{BendEffect::BendAngleKey, 90.0f}}); }
+SceneItem* Configure(TwistEffect& twist) { return Set(twist, {{TwistEffect::AngleKey, 90.0f}}); }
 SceneItem* Configure(TaperEffect& taper) {
-    SetFloat(taper, TaperEffect::FlareUpKey, 0.5f);
-    SetFloat(taper, TaperEffect::BulgeKey, 0.2f);
-    return nullptr;
+    return Set(taper, {{TaperEffect::FlareUpKey, 0.5f}, {TaperEffect::BulgeKey, 0.2f}});
 }
 SceneItem* Configure(RippleEffect& ripple) {
-    SetFloat(ripple, RippleEffect::WavelengthKey, 0.1f);
-    SetFloat(ripple, RippleEffect::TimeKey, 0.4f);
-    return nullptr;
+    return Set(ripple, {{RippleEffect::WavelengthKey, 0.1f}, {RippleEffect::TimeKey, 0.4f}});
 }
-SceneItem* Configure(MeltEffect& melt) {
-    SetFloat(melt, MeltEffect::FalloffKey, 0.2f);
-    return nullptr;
-}
-SceneItem* Configure(SpherifyEffect& spherify) {
-    SetFloat(spherify, SpherifyEffect::RadiusKey, 0.4f);
-    return nullptr;
-}
+SceneItem* Configure(MeltEffect& melt) { return Set(melt, {{MeltEffect::FalloffKey, 0.2f}}); }
+SceneItem* Configure(SpherifyEffect& spherify) { return Set(spherify, {{SpherifyEffect::RadiusKey, 0.4f}}); }
 // A handle moved up and turned away from its setup item, carried in full across the grid's X
 // extent along the falloff segment (the capsule is BM_TransformEffect's).
 SceneItem* Configure(TransformEffect& transform) {
