@@ -1,9 +1,8 @@
 #include "Items/ImageItem.h"
 
-#include <cstdio>
-
 #include "Items/Attribute.h"
 #include "Items/Units.h"
+#include "UserMessages.h"
 
 namespace Plastivox {
 
@@ -53,7 +52,8 @@ bool ImageItem::LoadImage() {
     Image2D decoded;
     std::string error;
     if (!Plastivox::LoadImage(path, decoded, &error)) {
-        std::fprintf(stderr, "ImageItem: %s\n", error.c_str());
+        // Shown in the window as well: the picture the user chose did not arrive.
+        UserMessages::Report("ImageItem: " + error);
         return false;
     }
     mPicture.SetImage(std::move(decoded));

@@ -9,6 +9,7 @@
 #include "Items/Units.h"
 #include "SceneModelFixture.h"
 #include "Support/TestFiles.h"
+#include "UserMessages.h"
 
 namespace Plastivox {
 namespace {
@@ -108,15 +109,19 @@ TEST_F(ImageItemTest, UnreadableFileKeepsThePreviousImageAndSaysWhy) {
                        {"NotAnImage", DataFile("QuadPlane.obj")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
+        UserMessages::Clear();
         ::testing::internal::CaptureStderr();
         SetFile(*image, c.Path);
         const std::string errors = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(errors.find(c.Path), std::string::npos) << errors;
+        ASSERT_EQ(UserMessages::Pending().size(), 1u) << "shown in the window too";
+        EXPECT_NE(UserMessages::Pending().front().find(c.Path), std::string::npos);
         ASSERT_TRUE(image->GetImage().has_value());
         EXPECT_EQ(image->GetImage()->Size(), Vector2i(3, 2));
         EXPECT_EQ(image->GetImage()->Format(), ImagePixelFormat::RGBA8);
     }
 
+    UserMessages::Clear();
     // Clearing the path keeps the picture too, and names no file to complain about.
     ::testing::internal::CaptureStderr();
     SetFile(*image, "");
