@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 #include <tbb/info.h>
 #include <tbb/parallel_pipeline.h>
@@ -83,12 +84,12 @@ std::string WriteObjFile(const std::filesystem::path& file, const std::string& n
         if (!chunk->Triangles) {
             for (std::size_t i = chunk->Begin; i != chunk->End; ++i) {
                 const Vector3 p = options.Apply(positions[i]);
-                fmt::format_to(to, "v {} {} {}\n", p.x, p.y, p.z);
+                fmt::format_to(to, FMT_COMPILE("v {} {} {}\n"), p.x, p.y, p.z);
             }
         } else {
             for (std::size_t t = chunk->Begin; t != chunk->End; ++t) {
                 const std::uint32_t* f = &triangles[3 * t];
-                fmt::format_to(to, "f {} {} {}\n", f[0] + 1u, f[1] + 1u, f[2] + 1u);
+                fmt::format_to(to, FMT_COMPILE("f {} {} {}\n"), f[0] + 1u, f[1] + 1u, f[2] + 1u);
             }
         }
         return Formatted{chunk, std::move(text)};
