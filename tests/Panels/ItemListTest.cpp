@@ -3,7 +3,10 @@
 
 #include "Items/NullItem.h"
 #include "Items/Scene.h"
+#include "Animation/AnimationPlayerController.h"
 #include "PanelFixture.h"
+#include "Tools/AbstractTool.h"
+#include "Tools/ToolManager.h"
 #include "Panels/ItemList.h"
 
 namespace Plastivox::PanelTesting {
@@ -68,6 +71,22 @@ protected:
         std::vector<std::string> names;
         for (const std::uint64_t id : Registry::Selection) names.push_back(Registry::FindSceneItem(id)->Name);
         return names;
+    }
+
+    // A double click on the row opens its rename field.
+    void StartRename(const SceneItem& item) {
+        const std::optional<ImVec2> at = RowOf(item);
+        ASSERT_TRUE(at) << item.Name;
+        for (int i = 0; i < 2; ++i) {
+            QMouseEvent down{QEvent::MouseButtonPress, QPointF{at->x, at->y}, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier};
+            QCoreApplication::sendEvent(&Window(), &down);
+            Frame();
+            QMouseEvent up{QEvent::MouseButtonRelease, QPointF{at->x, at->y}, Qt::LeftButton, Qt::NoButton, Qt::NoModifier};
+            QCoreApplication::sendEvent(&Window(), &up);
+            Frame();
+        }
+        ASSERT_EQ(Window().Outliner()->RenamingId(), item.Id);
+        Frame(2);
     }
 
     void TypeText(const QString& text) {
@@ -167,6 +186,73 @@ TEST_F(ItemListTest, DeleteFromTheMenuDeletesTheWholeSelection) {
     EXPECT_FALSE(Registry::FindByName("C"));
     EXPECT_TRUE(Registry::PendingDelete.empty());
     (void)c;
+}
+
+TEST_F(ItemListTest, RenameCommitsByEnterOrClickAwayAndEscapeKeepsTheName) {
+    AddNull("Other");
+    enum class End { Enter, ClickAway, Escape };
+    struct Case {
+        End By;
+        const char* Text;  // typed over the selected name; "" clears it
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {End::Enter, "Crate", "Crate"},       {End::ClickAway, "Crate", "Crate"}, {End::Escape, "Crate", "Box"},
+        {End::Enter, "", "Box"},              {End::ClickAway, "", "Box"},         {End::Enter, "   ", "Box"},
+        {End::Enter, "Other", "Other (1)"},   {End::ClickAway, "Other", "Other (1)"}, {End::Enter, "Box", "Box"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.By) << " \"" << c.Text << "\"");
+        NullItem* box = AddNull("Box");
+        Frame();
+        StartRename(*box);
+        if (*c.Text == '\0') PressKey(Qt::Key_Backspace);
+        for (const char* t = c.Text; *t; ++t) PressKey(*t == ' ' ? int(Qt::Key_Space) : int(*t), Qt::NoModifier, QString{QChar(*t)});
+        ImGuiWindow* outliner = FindWindow("Outliner");
+        switch (c.By) {
+            case End::Enter: PressKey(Qt::Key_Return); break;
+            case End::Escape: PressKey(Qt::Key_Escape); break;
+            case End::ClickAway: Click(ImVec2{outliner->Pos.x + outliner->Size.x * 0.5f, outliner->Pos.y + outliner->Size.y - 12.0f}); break;
+        }
+        Frame(2);
+        EXPECT_EQ(box->Name, c.Expected);
+        EXPECT_EQ(Window().Outliner()->RenamingId(), 0u);
+        EXPECT_EQ(Registry::FindByName(c.Expected), box) << "the name index follows";
+        Registry::PendingDelete = {box->Id};
+        Registry::DeleteItems();
+        Frame(20);
+    }
+}
+
+TEST_F(ItemListTest, KeysTypedIntoTheRenameFieldChangeNoToolPlaybackOrCamera) {
+    NullItem* box = AddNull("Box");
+    Frame();
+    SceneItem* camera = Registry::GetItemsOfKind(ItemKind::Camera).front();
+    ASSERT_TRUE(camera);
+    const auto cameraValues = [&] {
+        std::vector<float> values;
+        for (const Attribute& attribute : camera->Attributes())
+            if (attribute.Holds<Float>()) values.push_back(attribute.Get<Float>());
+        return values;
+    };
+    const std::vector<float> before = cameraValues();
+    const std::string tool = GetActiveTool()->Name;
+    StartRename(*box);
+    PressKey(Qt::Key_W, Qt::NoModifier, "w");
+    PressKey(Qt::Key_S, Qt::NoModifier, "s");
+    PressKey(Qt::Key_F, Qt::NoModifier, "f");
+    PressKey(Qt::Key_Space, Qt::NoModifier, " ");
+    Frame(2);
+    EXPECT_EQ(GetActiveTool()->Name, tool);
+    EXPECT_FALSE(GetAnimationPlayerController().GetPlaying());
+    EXPECT_EQ(cameraValues(), before);
+    PressKey(Qt::Key_Return);
+    EXPECT_EQ(box->Name.rfind("wsf", 0), 0u) << box->Name;
+    // Outside the field the same keys act: W picks the move tool, F frames the scene.
+    PressKey(Qt::Key_W, Qt::NoModifier, "w");
+    EXPECT_EQ(GetActiveTool()->Name, "Move");
+    PressKey(Qt::Key_F, Qt::NoModifier, "f");
+    EXPECT_NE(cameraValues(), before);
 }
 
 }  // namespace
