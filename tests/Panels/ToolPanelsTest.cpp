@@ -138,5 +138,20 @@ TEST_F(ToolPanelsTest, TheBrushPickerSetsTheBrushWithoutAnEdit) {
     EXPECT_EQ(UndoStack.size(), undo);
 }
 
+TEST_F(ToolPanelsTest, SpaceTogglesPlaybackOnlyWhileThePlaybackPanelIsOpen) {
+    AnimationPlayerController& player = GetAnimationPlayerController();
+    ASSERT_FALSE(player.GetPlaying());
+    ImGui::SetWindowCollapsed("Animation Playback Control", true);
+    Frame();
+    PressKey(Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_FALSE(player.GetPlaying()) << "collapsed";
+    ImGui::SetWindowCollapsed("Animation Playback Control", false);
+    Frame();
+    PressKey(Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_TRUE(player.GetPlaying());
+    PressKey(Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_FALSE(player.GetPlaying());
+}
+
 }  // namespace
 }  // namespace Plastivox::PanelTesting
