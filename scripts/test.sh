@@ -12,7 +12,10 @@ scripts/setup.sh
 if [ "${1:-}" = "--tsan" ]; then
   shift
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLASTIVOX_TSAN=ON -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DPLASTIVOX_BENCHMARKS=OFF >/dev/null
-  cmake --build build/tsan
+  # The build runs its own instrumented tool (the data generator, which uses TBB, whose joins
+  # happen inside the uninstrumented library): a build tool is not what is tested, so nothing is
+  # reported while building.
+  TSAN_OPTIONS="report_bugs=0" cmake --build build/tsan
   # Only third-party internals are suppressed (see the file); halt on the first report of ours.
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
   if [ "$#" -eq 0 ]; then set -- -R Animation; fi
