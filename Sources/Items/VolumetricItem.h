@@ -83,6 +83,8 @@ public:
     // ".vdb", with playback paused; frame and playing state are restored afterwards, also when a
     // frame fails (the sequence stops there and the error is returned).
     std::string WriteVDBSequence(const std::string& path);
+    // Whether there is an output grid to write: without one the two writers write nothing.
+    bool HasOutputGrid() const { return mFogVolume != nullptr; }
 
     const std::string& ImportError() const { return mImportError; }
     // The last failure of the pipeline, empty after a good update.

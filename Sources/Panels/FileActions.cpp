@@ -162,7 +162,16 @@ namespace {
 
 VolumetricItem* VolumeTarget(std::uint64_t volumeId, std::string& error) {
     auto* volume = dynamic_cast<VolumetricItem*>(Registry::Find(volumeId));
-    if (!volume) error = Fail("Could not export: the volume is gone");
+    if (!volume) {
+        error = Fail("Could not export: the volume is gone");
+        return nullptr;
+    }
+    // The writers skip a volume without a grid; the user asked for a file, so say why none came.
+    if (!volume->HasOutputGrid()) {
+        error = Fail(fmt::format("Could not export \"{}\": it holds no volume yet (give it a mesh child or import a VDB file)",
+                                 volume->Name));
+        return nullptr;
+    }
     return volume;
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include <QDir>
 #include <QFile>
 #include <fmt/format.h>
 #include <openvdb/openvdb.h>
@@ -410,6 +411,24 @@ TEST_F(MainMenuTest, VolumeExportsWriteWhatReadsBack) {
     FileDialogs::RunPending();
     EXPECT_FALSE(std::filesystem::exists(late));
     EXPECT_EQ(UserMessages::Pending().size(), 1u);
+}
+
+TEST_F(MainMenuTest, AVolumeWithoutAGridSaysSoInsteadOfExporting) {
+    auto* volume = new VolumetricItem(Registry::SceneRoot, "Volume");
+    Registry::AddItem(volume, false);
+    Registry::ProcessChanges();
+    ASSERT_FALSE(volume->HasOutputGrid());
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("empty.vdb").toStdString();
+    for (const bool sequence : {false, true}) {
+        SCOPED_TRACE(sequence);
+        UserMessages::Clear();
+        const std::string error = sequence ? FileActions::ExportVdbSequence(path, volume->Id) : FileActions::ExportVdb(path, volume->Id);
+        EXPECT_NE(error.find("holds no volume yet"), std::string::npos) << error;
+        EXPECT_TRUE(QDir{folder.path()}.isEmpty());
+        EXPECT_EQ(UserMessages::Pending().size(), 1u) << "shown in the window";
+    }
+    UserMessages::Clear();
 }
 
 // The OBJ fixture with every vertex moved by (i, 2i, 3i) / 10, i its index; the rest as it is.
