@@ -18,6 +18,7 @@
 #include "Items/NoiseGeneratorItem.h"
 #include "Items/Registry.h"
 #include "Items/Scene.h"
+#include "SphereVolume.h"
 #include "Support/TestFiles.h"
 
 namespace Plastivox {
@@ -67,20 +68,6 @@ protected:
             return nullptr;
         }
         Registry::AddItem(volume, false);
-        Registry::ProcessChanges();
-        return volume;
-    }
-
-    VolumetricItem* SphereVolume() {
-        auto* volume = new VolumetricItem(Registry::SceneRoot, "Volume");
-        Registry::AddItem(volume, false);
-        auto* mesh = new MeshItem(Registry::SceneRoot, "Sphere");
-        Registry::AddItem(mesh, false);
-        TFile file = mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>();
-        file.Path = "/IcoSphere";
-        mesh->Attributes().Get(MeshItem::ObjectKey).Set<File>(file);
-        Registry::ProcessChanges();
-        Registry::Reparent(mesh, volume);
         Registry::ProcessChanges();
         return volume;
     }
@@ -214,7 +201,7 @@ TEST_F(VolumetricItemFilesTest, UnreadableFilesAddNoItem) {
 }
 
 TEST_F(VolumetricItemFilesTest, ExportWritesOneDefaultGrid) {
-    VolumetricItem* volume = SphereVolume();
+    VolumetricItem* volume = VolumeTest::AddSphereVolume();
     ASSERT_NE(volume->mFogVolume, nullptr);
     std::size_t fileMetadata = 1;
     volume->mFogVolume->insertMeta("note", openvdb::StringMetadata("kept"));
@@ -251,7 +238,7 @@ TEST_F(VolumetricItemFilesTest, ExportWritesOneDefaultGrid) {
 }
 
 TEST_F(VolumetricItemFilesTest, ExportWithVolumeNoise) {
-    VolumetricItem* volume = SphereVolume();
+    VolumetricItem* volume = VolumeTest::AddSphereVolume();
     // Perlin noise stepping one lattice unit per voxel is 0 at every voxel: factor (0 + 1) / 2.
     auto* noise = new NoiseGeneratorItem(Registry::SceneRoot, "Noise");
     Registry::AddItem(noise, false);
@@ -276,7 +263,7 @@ TEST_F(VolumetricItemFilesTest, ExportWithVolumeNoise) {
 }
 
 TEST_F(VolumetricItemFilesTest, SequenceNamesAndRestoresThePlayer) {
-    VolumetricItem* volume = SphereVolume();
+    VolumetricItem* volume = VolumeTest::AddSphereVolume();
     Player().SetFrameRange(10, 12);
     Player().SetCurrentFrame(3);
     ASSERT_EQ(volume->WriteVDBSequence((Dir / "anim.vdb").string()), "");

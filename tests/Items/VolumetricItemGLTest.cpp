@@ -12,6 +12,7 @@
 
 #include "Items/MeshItem.h"
 #include "Items/NoiseGeneratorItem.h"
+#include "SphereVolume.h"
 #include "Support/TestFiles.h"
 #include "Viewport/ViewportGLFixture.h"
 
@@ -42,20 +43,6 @@ protected:
         return true;
     }
 
-    VolumetricItem* AddSphereVolume() {
-        auto* volume = new VolumetricItem(Registry::SceneRoot, "Volume");
-        Registry::AddItem(volume, false);
-        auto* mesh = new MeshItem(Registry::SceneRoot, "Sphere");
-        Registry::AddItem(mesh, false);
-        TFile file = mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>();
-        file.Path = "/IcoSphere";
-        mesh->Attributes().Get(MeshItem::ObjectKey).Set<File>(file);
-        Registry::ProcessChanges();
-        Registry::Reparent(mesh, volume);
-        Registry::ProcessChanges();
-        return volume;
-    }
-
     // A volume loaded from a file holding a uniform fog of density 1 over 20^3 voxels of 0.1:
     // the box -1..1 around the item's origin.
     VolumetricItem* AddUniformBox() {
@@ -83,7 +70,7 @@ TEST_F(VolumetricItemGLTest, NothingToDrawLeavesWhite) {
 
     // Zero densities: a volume noise whose remap is 0 everywhere.
     LookFrom(Vector3{0.0f, 0.0f, 3.0f});
-    VolumetricItem* volume = AddSphereVolume();
+    VolumetricItem* volume = VolumeTest::AddSphereVolume();
     auto* noise = new NoiseGeneratorItem(Registry::SceneRoot, "Noise");
     Registry::AddItem(noise, false);
     noise->Attributes().Get(NoiseGeneratorItem::MinKey).Set<Float>(5.0f);
@@ -108,7 +95,7 @@ TEST_F(VolumetricItemGLTest, NothingToDrawLeavesWhite) {
 
 TEST_F(VolumetricItemGLTest, DenseSphereDarkensACentredDisc) {
     LookFrom(Vector3{0.0f, 0.0f, 3.0f});
-    VolumetricItem* volume = AddSphereVolume();
+    VolumetricItem* volume = VolumeTest::AddSphereVolume();
     volume->Attributes().Get(VolumetricItem::LightAmplitudeKey).Set<Float>(0.0f);  // no scattered light: black medium
     Frame();
     const Image<Vector3> image = CompositeOverWhite();

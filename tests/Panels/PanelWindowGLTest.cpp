@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QApplication>
 #include <QFile>
@@ -38,6 +39,7 @@
 #include "Panels/FileDialogs.h"
 #include "Panels/SceneCommands.h"
 #include "Settings.h"
+#include "Support/WaitUntil.h"
 #include "Tools/DeraroTool.h"
 #include "Tools/ToolManager.h"
 #include "UiFontSet.h"
@@ -134,13 +136,7 @@ protected:
 
     template <class Condition>
     static bool WaitUntil(Condition&& condition, int timeoutMs = 60'000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > timeoutMs) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
+        return ::Plastivox::Test::WaitUntil(std::forward<Condition>(condition), timeoutMs);
     }
     bool Frames(int n) {
         const std::uint64_t target = Window->FrameCount() + std::uint64_t(n);

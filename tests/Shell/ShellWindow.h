@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include "App.h"
 #include "AppWindow.h"
 #include "ShellProcess.h"
+#include "Support/WaitUntil.h"
 
 namespace Plastivox::Test {
 
@@ -44,13 +46,7 @@ protected:
 
     template <class Condition>
     static bool WaitUntil(Condition&& condition, int timeoutMs = 30'000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > timeoutMs) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
+        return ::Plastivox::Test::WaitUntil(std::forward<Condition>(condition), timeoutMs);
     }
     // Lets the window paint n more frames of its own.
     bool Frames(int n) {
