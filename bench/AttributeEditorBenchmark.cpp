@@ -12,21 +12,13 @@ namespace Plastivox {
 namespace {
 
 void BM_AttributeEditorFrame(benchmark::State& state) {
-    BenchApplication();
+    BenchApplication();  // before the window: Qt needs its application first
     AppWindow window;
-    window.SetDataDirectory(PLASTIVOX_RUN_DIR "/");
-    window.resize(1280, 720);
-    if (!window.InitializeHeadless()) {
-        state.SkipWithError("the window did not start (data folder missing?)");
-        return;
-    }
+    if (!StartHeadlessWindow(window, state)) return;
     FillNestedNullScene(int(state.range(0)), int(state.range(1)));
     ImGui::SetCurrentContext(window.Integration().Context());
     ImGuiIO& io = ImGui::GetIO();
-    // Without a renderer nothing builds the atlas; the frame needs its glyph metrics.
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    BuildFontAtlas();
     const float rowHeight = ImGui::GetFrameHeightWithSpacing();
     const auto frame = [&] {
         io.DeltaTime = 1.0f / 60.0f;

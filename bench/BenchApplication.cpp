@@ -4,7 +4,10 @@
 
 #include <QByteArray>
 
+#include <imgui.h>
+
 #include "App.h"
+#include "AppWindow.h"
 
 namespace Plastivox {
 
@@ -17,6 +20,20 @@ App& BenchApplication() {
         return std::make_unique<App>(argc, argv);
     }();
     return *application;
+}
+
+bool StartHeadlessWindow(AppWindow& window, benchmark::State& state) {
+    window.SetDataDirectory(PLASTIVOX_RUN_DIR "/");
+    window.resize(1280, 720);
+    if (window.InitializeHeadless()) return true;
+    state.SkipWithError("the window did not start (data folder missing?)");
+    return false;
+}
+
+void BuildFontAtlas() {
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
 }
 
 }  // namespace Plastivox

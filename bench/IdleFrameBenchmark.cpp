@@ -16,14 +16,9 @@ namespace Plastivox {
 namespace {
 
 void BM_IdleFrame(benchmark::State& state) {
-    BenchApplication();
+    BenchApplication();  // before the window: Qt needs its application first
     AppWindow window;
-    window.SetDataDirectory(PLASTIVOX_RUN_DIR "/");
-    window.resize(1280, 720);
-    if (!window.InitializeHeadless()) {
-        state.SkipWithError("the window did not start (data folder missing?)");
-        return;
-    }
+    if (!StartHeadlessWindow(window, state)) return;
     for (int i = 0; i < state.range(0); ++i)
         Registry::AddItem(new NullItem(Registry::SceneRoot, "Null", Color4{1.0f}, Color4{1.0f}), false);
     Registry::ProcessChanges();
