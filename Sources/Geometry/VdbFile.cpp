@@ -1,13 +1,8 @@
 #include "Geometry/VdbFile.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <fstream>
 #include <new>
 #include <optional>
-#include <stdexcept>
-#include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
@@ -15,21 +10,15 @@
 #include <openvdb/io/GridDescriptor.h>
 
 #include "Core/ReadableFile.h"
+#include "Geometry/AtomicFileWriter.h"
 
 namespace Plastivox {
 
 namespace {
 
-std::filesystem::path TemporaryPathFor(const std::filesystem::path& file) {
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path temporary = file;
-    temporary += fmt::format(".tmp{}-{}", std::chrono::steady_clock::now().time_since_epoch().count(), counter++);
-    return temporary;
-}
-
 // The library's File writes through a stream of its own and never looks at it again, so a full
 // disk would pass unnoticed and a cut-off file replace the old one. This writes the same seekable
-// layout through a stream that is checked before the rename.
+// layout through the atomic writer's stream, which is checked before the rename.
 class CheckedVdbArchive : public openvdb::io::Archive {
 public:
     void WriteTo(std::ostream& stream, const openvdb::GridCPtrVec& grids) const {
@@ -148,27 +137,25 @@ VdbGrids ReadVdbGrids(const std::string& path) {
 }
 
 std::string WriteVdbGrid(const std::filesystem::path& file, const openvdb::GridBase::ConstPtr& grid) {
-    const std::filesystem::path temporary = TemporaryPathFor(file);
-    std::error_code ignored;
+    const auto failed = [&file](const std::string& reason) {
+        return fmt::format("Cannot write the VDB file \"{}\": {}", file.string(), reason);
+    };
+    // The writer removes its temporary file on every way out that does not commit.
+    AtomicFileWriter writer{file, AtomicFileWriter::Mode::Binary};
     try {
-        std::ofstream output{temporary, std::ios::out | std::ios::binary | std::ios::trunc};
-        if (!output) throw std::runtime_error{"the file could not be created"};
-        CheckedVdbArchive archive;
-        archive.setCompression(openvdb::io::COMPRESS_ACTIVE_MASK);
-        archive.WriteTo(output, openvdb::GridCPtrVec{grid});
-        output.close();
-        if (output.fail()) throw std::runtime_error{"writing failed (is the disk full?)"};
+        if (writer.Error().empty()) {
+            CheckedVdbArchive archive;
+            archive.setCompression(openvdb::io::COMPRESS_ACTIVE_MASK);
+            archive.WriteTo(writer.Stream(), openvdb::GridCPtrVec{grid});
+        }
     } catch (const std::exception& error) {
-        std::filesystem::remove(temporary, ignored);
-        return fmt::format("Cannot write the VDB file \"{}\": {}", file.string(), error.what());
+        return failed(error.what());
     }
-    std::error_code renamed;
-    std::filesystem::rename(temporary, file, renamed);
-    if (renamed) {
-        std::filesystem::remove(temporary, ignored);
-        return fmt::format("Cannot write the VDB file \"{}\": {}", file.string(), renamed.message());
-    }
-    return {};
+    const std::string error = writer.Commit();
+    if (error.empty()) return {};
+    // The writer's message names the target; keep only its reason after the VDB file's name.
+    const std::string prefix = fmt::format("Cannot write \"{}\": ", file.string());
+    return failed(error.starts_with(prefix) ? error.substr(prefix.size()) : error);
 }
 
 std::filesystem::path VdbExportPath(const std::string& path) {
