@@ -137,7 +137,17 @@ void BM_CapsuleWeights(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Clock::now();
         ParallelForRange(0, count, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i != end; ++i) weights[i] = capsule.Weight(points[i]);
+            // Column by column, as the transform effect's batches weigh them.
+            float x[64], y[64], z[64];
+            for (std::size_t first = begin; first < end; first += 64) {
+                const std::size_t n = std::min<std::size_t>(64, end - first);
+                for (std::size_t k = 0; k != n; ++k) {
+                    x[k] = points[first + k].x;
+                    y[k] = points[first + k].y;
+                    z[k] = points[first + k].z;
+                }
+                capsule.EasedWeights(x, y, z, n, CapsuleEase::Linear, weights.data() + first);
+            }
         });
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
         benchmark::DoNotOptimize(weights.data());

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <type_traits>
+
+#include "Effects/BatchTrig.h"
 
 namespace Plastivox {
 
@@ -13,6 +17,20 @@ constexpr float Tiny = 1.1920929e-7f;
 float Cross(const Vector2& a, const Vector2& b) { return a.x * b.y - a.y * b.x; }
 
 bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Ease with the mode a constant, the choices on the bits.
+template <CapsuleEase TEase>
+float EaseInColumn(float w) {
+    if constexpr (TEase == CapsuleEase::Smooth) {
+        const float eased = w * w * w * (w * (6.0f * w - 15.0f) + 10.0f);
+        return Select(w <= 0.0f, 0.0f, Select((w >= 1.0f) | (1.0f < eased), 1.0f, eased));
+    } else if constexpr (TEase == CapsuleEase::Curvature) {
+        const float v = w - 1.0f;
+        return v * v * v + 1.0f;
+    } else {
+        return w;
+    }
+}
 
 }  // namespace
 
@@ -158,13 +176,131 @@ float CapsuleFalloff::Weight(const Vector3& q) const {
     return std::clamp(w, 0.0f, 1.0f);
 }
 
+template <CapsuleEase TEase, bool TCone, bool TInnerTangent>
+void CapsuleFalloff::mEasedWeights(const float* xs, const float* ys, const float* zs, std::size_t count,
+                                   float* weights) const {
+    // Weight step by step, each branch worked out for every point and the taken one selected.
+    // Every expression keeps the per-point function's operands and order: the two must agree to
+    // the bit, since a vertex may be weighed either way.
+    constexpr float kMax = std::numeric_limits<float>::max();
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    const Matrix4& m = mInverse;
+    const float m00 = m[0][0], m01 = m[0][1], m02 = m[0][2], m10 = m[1][0], m11 = m[1][1], m12 = m[1][2];
+    const float m20 = m[2][0], m21 = m[2][1], m22 = m[2][2], m30 = m[3][0], m31 = m[3][1], m32 = m[3][2];
+    const float length = mLength, invLength = mInvLength;
+    const float r0 = mOuterStartRadius, r1 = mOuterEndRadius;
+    const float inner0 = mInnerStartRadius, inner1 = mInnerEndRadius;
+    const float normalX = mOuterNormal.x, normalY = mOuterNormal.y;
+    const bool nestedStartCap = mOuterStartRadius >= mOuterEndRadius;
+    const Vector2 d = mInnerTangentEnd - mInnerTangentStart;
+    const float parallel = 1.0e-7f * glm::length(d);
+    const float tangentX = mInnerTangentStart.x, tangentY = mInnerTangentStart.y;
+    for (std::size_t k = 0; k != count; ++k) {
+        const float x = xs[k], y = ys[k], z = zs[k];
+        // Into the capsule frame. The per-point transform divides by w, which is exactly 1 for a
+        // finite point and NaN otherwise.
+        const bool finite = (std::fabs(x) <= kMax) & (std::fabs(y) <= kMax) & (std::fabs(z) <= kMax);
+        const float cx = Select(finite, ((m00 * x + m10 * y) + m20 * z) + m30, kNan);
+        const float cy = Select(finite, ((m01 * x + m11 * y) + m21 * z) + m31, kNan);
+        const float cz = Select(finite, ((m02 * x + m12 * y) + m22 * z) + m32, kNan);
+        const float px = std::sqrt(cx * cx + cz * cz), py = cy;
+
+        // The ray: facing the cone, from the foot on the axis along the outer normal.
+        bool inCone = false;
+        bool startCap = nestedStartCap;
+        float along = 0.0f, t = 0.0f, coneOuter = 0.0f;
+        if constexpr (TCone) {
+            along = px / normalX;
+            t = py - normalY * along;
+            inCone = (t > 0.0f) & (t < length);
+            const float f = t * invLength;
+            coneOuter = (1.0f - f) * r0 + f * r1;
+            startCap = !(t > 0.0f);
+        }
+        // Facing a cap, from its centre.
+        const float capY = Select(startCap, 0.0f, length);
+        const float offsetY = py - capY;
+        const float capS = std::sqrt(px * px + offsetY * offsetY);
+        const bool atCentre = !inCone & (capS < Tiny);
+        const float anchorY = Select(inCone, t, capY);
+        const float directionX = Select(inCone, normalX, px / capS);
+        const float directionY = Select(inCone, normalY, offsetY / capS);
+        const float s = Select(inCone, along, capS);
+        const float outer = Select(inCone, coneOuter, Select(startCap, r0, r1));
+
+        // mInnerExit: the farthest exit from the two inner discs and the inner band. The anchor
+        // is on the axis, so its x, and that of its offsets from the centres, is 0.
+        float exit = 0.0f;
+        const float centres[2] = {0.0f, length};
+        const float radii[2] = {inner0, inner1};
+        for (int i = 0; i != 2; ++i) {
+            const float ox = 0.0f, oy = anchorY - centres[i];
+            const float b = ox * directionX + oy * directionY;
+            const float discriminant = b * b - ((ox * ox + oy * oy) - radii[i] * radii[i]);
+            const float leaves = std::sqrt(discriminant) - b;
+            exit = Select((discriminant >= 0.0f) & (exit < leaves), leaves, exit);
+        }
+        if constexpr (TInnerTangent) {
+            const float denominator = directionX * d.y - directionY * d.x;
+            const float wx = tangentX, wy = tangentY - anchorY;
+            const float reach = (wx * d.y - wy * d.x) / denominator;
+            const float mu = (wx * directionY - wy * directionX) / denominator;
+            const bool hit = (std::fabs(denominator) > parallel) & (reach >= 0.0f) & (mu >= 0.0f) & (mu <= 1.0f);
+            exit = Select(hit & (exit < reach), reach, exit);
+        }
+
+        const float inner = exit;
+        float w = 1.0f - (s - inner) / (outer - inner);
+        w = Select(w < 0.0f, 0.0f, Select(1.0f < w, 1.0f, w));
+        w = Select(!(s < outer), 0.0f, w);
+        w = Select(atCentre | (s <= inner), 1.0f, w);
+        weights[k] = EaseInColumn<TEase>(w);
+    }
+}
+
+void CapsuleFalloff::EasedWeights(const float* x, const float* y, const float* z, std::size_t count, CapsuleEase ease,
+                                  float* weights) const {
+    if (mEmpty) {
+        std::fill(weights, weights + count, 0.0f);
+        return;
+    }
+    // A frame whose last row is not (0, 0, 0, 1) would need the divide the columns leave out;
+    // Setup's frames always have it, so this is the per-point function only in principle.
+    if (mInverse[0][3] != 0.0f || mInverse[1][3] != 0.0f || mInverse[2][3] != 0.0f || mInverse[3][3] != 1.0f) {
+        for (std::size_t k = 0; k != count; ++k) weights[k] = Ease(Weight(Vector3{x[k], y[k], z[k]}), ease);
+        return;
+    }
+    const bool cone = mOuterOutline.GetKind() == CapsuleOutline::Kind::Tangent && mOuterNormal.x > 1.0e-6f;
+    const bool innerTangent = mInnerOutline.GetKind() == CapsuleOutline::Kind::Tangent;
+    auto run = [&](auto eased) {
+        constexpr CapsuleEase kEase = decltype(eased)::value;
+        if (cone && innerTangent) return mEasedWeights<kEase, true, true>(x, y, z, count, weights);
+        if (cone) return mEasedWeights<kEase, true, false>(x, y, z, count, weights);
+        if (innerTangent) return mEasedWeights<kEase, false, true>(x, y, z, count, weights);
+        mEasedWeights<kEase, false, false>(x, y, z, count, weights);
+    };
+    switch (ease) {
+        case CapsuleEase::Smooth:
+            return run(std::integral_constant<CapsuleEase, CapsuleEase::Smooth>{});
+        case CapsuleEase::Curvature:
+            return run(std::integral_constant<CapsuleEase, CapsuleEase::Curvature>{});
+        case CapsuleEase::Linear:
+        default:
+            return run(std::integral_constant<CapsuleEase, CapsuleEase::Linear>{});
+    }
+}
+
 float CapsuleFalloff::Ease(float weight, CapsuleEase ease) {
     const float w = weight;
     switch (ease) {
         case CapsuleEase::Smooth:
             if (w <= 0.0f) return 0.0f;
             if (w >= 1.0f) return 1.0f;
-            return w * w * w * (w * (6.0f * w - 15.0f) + 10.0f);
+            {
+                // Just below 1 the polynomial rounds up past 1.
+                const float eased = w * w * w * (w * (6.0f * w - 15.0f) + 10.0f);
+                return 1.0f < eased ? 1.0f : eased;
+            }
         case CapsuleEase::Curvature: {
             const float v = w - 1.0f;
             return v * v * v + 1.0f;

@@ -3,6 +3,7 @@
 // CapsuleEase and AxisFrame, the frame whose Y axis is a given direction.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Core/Math.h"
@@ -51,6 +52,12 @@ public:
     // The weight of point q (setup space) before easing, in [0, 1].
     float Weight(const Vector3& q) const;
     static float Ease(float weight, CapsuleEase ease);
+    // Ease(Weight(q), ease) for `count` points given as coordinate arrays (setup space), into
+    // `weights`: the same operations in the same order as the two per-point functions, with
+    // every branch worked out and chosen on the bits, so that the loop vectorises and gives the
+    // same bits.
+    void EasedWeights(const float* x, const float* y, const float* z, std::size_t count, CapsuleEase ease,
+                      float* weights) const;
 
     // From the capsule frame (origin at the start centre, Y along the axis) to setup space, and
     // back. Identity before the first Setup.
@@ -70,6 +77,10 @@ private:
     // How far a ray from `anchor` (a point of the axis segment, so inside the inner shape) along
     // the unit vector `direction` runs inside the inner shape.
     float mInnerExit(const Vector2& anchor, const Vector2& direction) const;
+    // EasedWeights with the settings that hold for every point as constants: the easing, whether
+    // the outer shape has a cone part and whether the inner one has a touching line.
+    template <CapsuleEase TEase, bool TCone, bool TInnerTangent>
+    void mEasedWeights(const float* x, const float* y, const float* z, std::size_t count, float* weights) const;
 
     Vector3 mStart{0.0f};
     Vector3 mEnd{0.0f};

@@ -190,19 +190,23 @@ void TransformEffect::DeformRange(const DeformBatch& batch) {
     const float length = mFalloffLength, smoothing = mSmoothing;
     const bool capsule = mUseCapsule;
     WithFlags([&](auto capsuled, auto segmented, auto smoothed) {
-        DeformInColumns(batch, mSetupInverse, mSetupMatrix, [&](DeformColumn& column) {
+        // The settings by value: captured by reference they would be read again after every store
+        // into the column, which might alias them, and the loop would stay one vertex at a time.
+        DeformInColumns(batch, mSetupInverse, mSetupMatrix, [=, this](DeformColumn& column) {
             float weights[DeformColumn::Capacity];
             const std::size_t n = column.Count;
-            if constexpr (capsuled)
-                for (std::size_t k = 0; k != n; ++k)
-                    weights[k] = CapsuleFalloff::Ease(mCapsule.Weight(Vector3{column.X[k], column.Y[k], column.Z[k]}), mEase);
+            if constexpr (capsuled) mCapsule.EasedWeights(column.X, column.Y, column.Z, n, mEase, weights);
             for (std::size_t k = 0; k != n; ++k) {
                 const float x = column.X[k], y = column.Y[k], z = column.Z[k];
                 // SegmentWeight with the choices made on the bits.
                 float u = 1.0f;
                 if constexpr (segmented) {
                     const float along = ((x - startX) * directionX + (y - startY) * directionY) + (z - startZ) * directionZ;
-                    u = std::clamp(along / length, 0.0f, 1.0f);
+                    // std::clamp, then 0 for NaN: a clamp through references leaves a branch
+                    // in the loop.
+                    const float ratio = along / length;
+                    const float raised = Select(ratio < 0.0f, 0.0f, ratio);
+                    u = Select(1.0f < raised, 1.0f, raised);
                     u = Select(u == u, u, 0.0f);
                     if constexpr (smoothed) {
                         const float v = 1.0f - u;

@@ -1,8 +1,12 @@
 #include "Effects/CapsuleFalloff.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -66,10 +70,13 @@ TEST(CapsuleFalloffTest, Easing) {
         {"CurvatureHalf", CapsuleEase::Curvature, 0.5f, 0.875f}, {"SmoothQuarter", CapsuleEase::Smooth, 0.25f, 0.103515625f},
         {"SmoothBelow", CapsuleEase::Smooth, -0.5f, 0.0f}, {"SmoothAbove", CapsuleEase::Smooth, 1.5f, 1.0f},
         {"CurvatureZero", CapsuleEase::Curvature, 0.0f, 0.0f}, {"CurvatureOne", CapsuleEase::Curvature, 1.0f, 1.0f},
+        // The polynomial rounds to 1 + 2^-23 here.
+        {"SmoothJustBelowOne", CapsuleEase::Smooth, 0.99535805f, 1.0f},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.Name);
         EXPECT_NEAR(CapsuleFalloff::Ease(c.Weight, c.Ease), c.Eased, 1e-6f);
+        EXPECT_LE(CapsuleFalloff::Ease(c.Weight, c.Ease), 1.0f);
     }
     // The default point half way through the falloff, eased.
     CapsuleFalloff falloff;
@@ -262,4 +269,90 @@ TEST(CapsuleFalloffTest, AxisFrameColumns) {
     }
     EXPECT_TRUE(Math::FuzzyEqual(AxisFrame({0, 0, 0}), Matrix3{1.0f}));
     EXPECT_TRUE(Math::FuzzyEqual(AxisFrame({Nan, 0, 0}), Matrix3{1.0f}));
+}
+
+// The column form gives Ease(Weight(q)) to the bit, for every kind of shape (rounded cones,
+// nested spheres either way round, no touching line inside, zero radii, coinciding centres,
+// settings out of range or not finite) and every kind of point: on the axis, at the centres, on
+// the inner and outer surfaces (the outlines' points), scattered through and around the volume,
+// far away and not finite.
+TEST(CapsuleFalloffTest, ColumnWeightsAreThoseOfWeight) {
+    struct Case {
+        const char* Name;
+        CapsuleShape Shape;
+    };
+    const Case kCases[] = {
+        {"Default", {}},
+        {"RoundedCone", {{0, 0, 0}, {0, 1, 0}, 1.0f, 0.2f, 0.25f, 0.25f}},
+        {"WideEndTilted", {{0.2f, -0.1f, 0.3f}, {0.9f, 0.4f, -0.5f}, 0.1f, 0.8f, 0.5f, 0.1f}},
+        {"AlongZ", {{0, 0, 0}, {0, 0, -1.5f}, 0.4f, 0.6f, 0.3f, 0.6f}},
+        {"EndInsideStart", {{0, 0, 0}, {0.5f, 0, 0}, 1.0f, 0.2f, 0.25f, 0.25f}},
+        {"StartInsideEnd", {{0, 0, 0}, {0, 0.5f, 0}, 0.2f, 1.0f, 0.25f, 0.25f}},
+        {"OuterNestedInnerTangent", {{0, 0, 0}, {0, 0.5f, 0}, 1.0f, 0.5f, 0.5f, 0.0f}},
+        {"InnerNestedOuterTangent", {{0, 0, 0}, {0, 0.5f, 0}, 1.0f, 0.6f, 0.9f, 0.0f}},
+        {"AlmostOneSphere", {{0, 0, 0}, {0, 0.5f, 0}, 1.0f, 0.5f + 1.0e-7f, 0.25f, 0.25f}},
+        {"LargeStartNearSmallEnd", {{0, 0, 0}, {0, 1, 0}, 1.0f, 0.1f, 0.25f, 0.25f}},
+        {"NoFalloff", {{0, 0, 0}, {0, 1, 0}, 0.5f, 0.5f, 0.0f, 0.0f}},
+        {"FullFalloff", {{0, 0, 0}, {0, 1, 0}, 0.5f, 0.3f, 1.0f, 1.0f}},
+        {"FalloffsOutOfRange", {{0, 0, 0}, {0, 1, 0}, 0.5f, 0.5f, -3.0f, 7.0f}},
+        {"ZeroRadii", {{0, 0, 0}, {0, 1, 0}, 0.0f, 0.0f, 0.25f, 0.25f}},
+        {"ZeroStartRadius", {{0, 0, 0}, {0, 1, 0}, 0.0f, 0.5f, 0.25f, 0.25f}},
+        {"NegativeRadii", {{0, 0, 0}, {0, 1, 0}, -1.0f, -0.5f, 0.25f, 0.25f}},
+        {"SameCentres", {{0.3f, 0.2f, 0.1f}, {0.3f, 0.2f, 0.1f}, 0.6f, 0.3f, 0.25f, 0.25f}},
+        {"SameCentresZeroRadii", {{0, 0, 0}, {0, 0, 0}, 0.0f, 0.0f, 0.0f, 0.0f}},
+        {"VeryShort", {{0, 0, 0}, {0, 1.0e-6f, 0}, 0.5f, 0.4f, 0.25f, 0.25f}},
+        {"Huge", {{-1.0e4f, 0, 0}, {1.0e4f, 0, 0}, 5.0e3f, 1.0e3f, 0.5f, 0.5f}},
+        {"NaNRadius", {{0, 0, 0}, {0, 1, 0}, Nan, 0.5f, 0.25f, 0.25f}},
+        {"InfiniteCentre", {{0, Inf, 0}, {0, 1, 0}, 0.5f, 0.5f, 0.25f, 0.25f}},
+        {"NaNFalloff", {{0, 0, 0}, {0, 1, 0}, 0.5f, 0.5f, Nan, 0.25f}},
+        {"HugeCentres", {{-3e38f, 0, 0}, {3e38f, 0, 0}, 0.5f, 0.5f, 0.25f, 0.25f}},
+    };
+    constexpr CapsuleEase kEases[] = {CapsuleEase::Linear, CapsuleEase::Smooth, CapsuleEase::Curvature};
+    std::mt19937 random{11};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.Name);
+        CapsuleFalloff falloff;
+        falloff.Setup(c.Shape);
+        const Vector3 start = c.Shape.Start, end = c.Shape.End;
+        std::vector<Vector3> points = {start, end, (start + end) * 0.5f, start + (start - end), end + (end - start),
+                                       Vector3{1.0e6f, -3.0e5f, 2.0f}, Vector3{Nan, 0, 0}, Vector3{0, Inf, 0},
+                                       Vector3{0, 0, -Inf}, Vector3{3.0e38f, 3.0e38f, 0}, Vector3{1.0e-30f, 0, 0}};
+        // Along the axis and beyond both ends, and on both outlines (each a hair in and out).
+        for (int i = -10; i <= 20; ++i) points.push_back(start + (end - start) * (static_cast<float>(i) / 10.0f));
+        for (const CapsuleOutline* outline : {&falloff.OuterOutline(), &falloff.InnerOutline()})
+            for (const Vector3& p : outline->Points())
+                for (float scale : {1.0f, 0.999f, 1.001f})
+                    points.push_back(Math::TransformPoint(falloff.Frame(), Vector3{p.x * scale, p.y, p.z * scale}));
+        // Scattered through a box around the shape.
+        const float reach = std::isfinite(c.Shape.StartRadius + c.Shape.EndRadius)
+                                ? std::max(std::fabs(c.Shape.StartRadius), std::fabs(c.Shape.EndRadius)) + 0.5f
+                                : 1.0f;
+        std::uniform_real_distribution<float> offset{-reach, reach};
+        std::uniform_real_distribution<float> fraction{-0.3f, 1.3f};
+        for (int i = 0; i != 500; ++i) {
+            const Vector3 onAxis = std::isfinite(glm::length(end - start)) ? start + (end - start) * fraction(random)
+                                                                            : Vector3{0.0f};
+            points.push_back(onAxis + Vector3{offset(random), offset(random), offset(random)});
+        }
+
+        std::vector<float> xs, ys, zs;
+        for (const Vector3& p : points) {
+            xs.push_back(p.x);
+            ys.push_back(p.y);
+            zs.push_back(p.z);
+        }
+        for (CapsuleEase ease : kEases) {
+            SCOPED_TRACE(static_cast<int>(ease));
+            std::vector<float> weights(points.size(), -1.0f);
+            falloff.EasedWeights(xs.data(), ys.data(), zs.data(), points.size(), ease, weights.data());
+            for (std::size_t k = 0; k != points.size(); ++k) {
+                const float expected = CapsuleFalloff::Ease(falloff.Weight(points[k]), ease);
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(weights[k]), std::bit_cast<std::uint32_t>(expected))
+                    << "at " << points[k].x << " " << points[k].y << " " << points[k].z << ": " << weights[k]
+                    << " against " << expected;
+                ASSERT_GE(weights[k], 0.0f);
+                ASSERT_LE(weights[k], 1.0f);
+            }
+        }
+    }
 }

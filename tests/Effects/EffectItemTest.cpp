@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Effects/BendEffect.h"
@@ -50,7 +51,10 @@ std::vector<Vector3> Points() {
     return points;
 }
 
-void ExpectBatchMatchesDeform(EffectItem& effect, const char* name, const std::vector<Vector3>& points, float tolerance) {
+// minimumMoved: how many points Deform must move for the comparison to mean something (0 for
+// settings under which nothing moves, which is then checked instead).
+void ExpectBatchMatchesDeform(EffectItem& effect, const char* name, const std::vector<Vector3>& points, float tolerance,
+                              int minimumMoved = 31) {
     std::vector<std::uint32_t> indices(points.size());
     for (std::size_t k = 0; k != points.size(); ++k) indices[k] = static_cast<std::uint32_t>(k);
     std::vector<Vector3> batched(points.size(), Vector3{0.0f});
@@ -76,7 +80,10 @@ void ExpectBatchMatchesDeform(EffectItem& effect, const char* name, const std::v
             ++moved;
     }
     // A case whose settings move nothing would compare zeros only.
-    EXPECT_GT(moved, 30) << name;
+    if (minimumMoved > 0)
+        EXPECT_GE(moved, minimumMoved) << name;
+    else
+        EXPECT_EQ(moved, 0) << name;
 }
 
 void SetBool(SceneItem* item, const AttributeKey& key, bool value) { item->Attributes().Get(key).Set<Boolean>(value); }
@@ -306,6 +313,90 @@ TEST_F(EffectItemTest, BatchesGiveTheDisplacementsOfDeform) {
         // The batch sine and cosine may differ from the library's in the last place.
         ExpectBatchMatchesDeform(*effect, name, points, 1.0e-5f);
         effect->Finish();
+    }
+}
+
+// The capsule falloff's column form against Deform, shape by shape and with each easing: the
+// table's points and, for each shape, points on its axis and beyond its ends, at its centres, on
+// (and a hair either side of) its inner and outer surfaces, and far away.
+TEST_F(EffectItemTest, CapsuleBatchesGiveTheDisplacementsOfDeform) {
+    constexpr float Nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float Inf = std::numeric_limits<float>::infinity();
+    struct CapsuleCase {
+        const char* Name;
+        Vector3 Start, End;
+        float StartRadius, EndRadius, StartFalloff, EndFalloff;
+        bool Segment;  // the smoothed falloff segment as well
+        int MinimumMoved;
+    };
+    const CapsuleCase kCapsules[] = {
+        {"rounded cone", {-1.0f, 0.0f, 0.0f}, {1.5f, 0.0f, 0.0f}, 1.5f, 0.8f, 0.5f, 0.25f, false, 31},
+        {"rounded cone and segment", {-1.0f, 0.2f, 0.0f}, {1.0f, -0.4f, 0.5f}, 0.6f, 1.2f, 0.3f, 0.6f, true, 31},
+        {"end sphere inside the start sphere", {0.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.3f}, 1.5f, 0.4f, 0.3f, 0.3f, false, 31},
+        {"start sphere inside the end sphere", {0.0f, 0.2f, 0.0f}, {0.0f, -0.4f, 0.0f}, 0.3f, 1.4f, 0.2f, 0.4f, true, 31},
+        {"outer spheres nested, inner ones not", {0.0f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}, 1.0f, 0.5f, 0.5f, 0.0f, false, 31},
+        {"zero radii", {0.0f, -1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.0f, 0.0f, 0.25f, 0.25f, false, 31},
+        {"zero start radius", {0.0f, -1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.0f, 1.0f, 0.25f, 0.25f, false, 31},
+        {"no falloff", {-0.5f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.0f}, 1.0f, 0.7f, 0.0f, 0.0f, false, 31},
+        {"full falloff", {-0.5f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.0f}, 1.0f, 0.7f, 1.0f, 1.0f, true, 31},
+        {"falloffs and radii out of range", {-0.5f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, 1.2f, -0.5f, -2.0f, 3.0f, false, 31},
+        {"start equals end", {0.1f, 0.2f, -0.1f}, {0.1f, 0.2f, -0.1f}, 1.2f, 0.6f, 0.4f, 0.4f, false, 31},
+        {"not a number", {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, Nan, 1.0f, 0.25f, 0.25f, false, 0},
+        {"infinite end", {0.0f, 0.0f, 0.0f}, {0.0f, Inf, 0.0f}, 1.0f, 1.0f, 0.25f, 0.25f, false, 0},
+    };
+    MeshItem* mesh = AddMesh();
+    DeformStack* stack = AddStack(mesh);
+    Helpers helpers;
+    helpers.Reference = new NullItem(Root(), "Ref", Color4{1.0f}, Color4{1.0f});
+    Registry::AddItem(helpers.Reference, false);
+    SetFloat(helpers.Reference, SceneItem::PositionXKey, 0.3f);
+    SetFloat(helpers.Reference, SceneItem::RotationHKey, 30.0f);
+    SetFloat(helpers.Reference, SceneItem::ScaleYKey, 1.5f);
+    helpers.Setup = new NullItem(Root(), "Setup", Color4{1.0f}, Color4{1.0f});
+    Registry::AddItem(helpers.Setup, false);
+    SetFloat(helpers.Setup, SceneItem::PositionZKey, 0.2f);
+    SetFloat(helpers.Setup, SceneItem::RotationBKey, 15.0f);
+
+    std::vector<TransformEffect*> effects;
+    for (const CapsuleCase& c : kCapsules)
+        for (std::int32_t ease = 0; ease != 3; ++ease) {
+            TransformEffect* transform = c.Segment ? AddTransformWithSegment(*this, stack, helpers, 0.4f)
+                                                   : AddTransform(*this, stack, helpers);
+            SetBool(transform, TransformEffect::CapsuleUseKey, true);
+            SetChoice(transform, TransformEffect::CapsuleEaseKey, ease);
+            SetFloat(transform, TransformEffect::CapsuleStartXKey, c.Start.x);
+            SetFloat(transform, TransformEffect::CapsuleStartYKey, c.Start.y);
+            SetFloat(transform, TransformEffect::CapsuleStartZKey, c.Start.z);
+            SetFloat(transform, TransformEffect::CapsuleEndXKey, c.End.x);
+            SetFloat(transform, TransformEffect::CapsuleEndYKey, c.End.y);
+            SetFloat(transform, TransformEffect::CapsuleEndZKey, c.End.z);
+            SetFloat(transform, TransformEffect::CapsuleStartRadiusKey, c.StartRadius);
+            SetFloat(transform, TransformEffect::CapsuleEndRadiusKey, c.EndRadius);
+            SetFloat(transform, TransformEffect::CapsuleStartFalloffKey, c.StartFalloff);
+            SetFloat(transform, TransformEffect::CapsuleEndFalloffKey, c.EndFalloff);
+            effects.push_back(transform);
+        }
+    Registry::ProcessChanges();
+
+    for (std::size_t i = 0; i != effects.size(); ++i) {
+        const CapsuleCase& c = kCapsules[i / 3];
+        TransformEffect& effect = *effects[i];
+        const std::string name = std::string{c.Name} + " eased " + std::to_string(i % 3);
+        effect.Start();
+        // From the capsule's frame to the mesh, where the batch's points are.
+        const Matrix4 toMesh = effect.SetupMatrix() * effect.Capsule().Frame();
+        auto place = [&](const Vector3& p) { return Math::TransformPoint(toMesh, p); };
+        std::vector<Vector3> points = Points();
+        const float length = effect.Capsule().Length();
+        for (int k = -20; k <= 60; ++k) points.push_back(place(Vector3{0.0f, length * static_cast<float>(k) / 40.0f, 0.0f}));
+        for (const CapsuleOutline* outline : {&effect.Capsule().OuterOutline(), &effect.Capsule().InnerOutline()})
+            for (const Vector3& p : outline->Points())
+                for (float scale : {1.0f, 0.999f, 1.001f}) points.push_back(place(Vector3{p.x * scale, p.y, p.z * scale}));
+        points.push_back(place(Vector3{0.0f}));
+        points.push_back(place(Vector3{0.0f, length, 0.0f}));
+        points.push_back(place(Vector3{40.0f, -30.0f, 5.0f}));
+        ExpectBatchMatchesDeform(effect, name.c_str(), points, 1.0e-5f, c.MinimumMoved);
+        effect.Finish();
     }
 }
 
