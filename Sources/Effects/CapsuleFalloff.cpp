@@ -80,6 +80,10 @@ void CapsuleFalloff::Setup(const CapsuleShape& shape) {
     const Matrix3 rotation = length > 0.0f ? AxisFrame(axis) : Matrix3{1.0f};
     mFrame = Math::Translation(mStart) * Math::From(rotation, Vector3{0.0f});
     mInverse = Math::Inverted(mFrame);
+    // The frame's last row is (0, 0, 0, 1), so is its inverse's; the cofactors can round the
+    // corner off 1, and the transform into the frame would then divide by a w that is not 1.
+    mInverse[0][3] = mInverse[1][3] = mInverse[2][3] = 0.0f;
+    mInverse[3][3] = 1.0f;
 
     mOuterOutline.Build(mLength, r0, r1);
     mInnerOutline.Build(mLength, mInnerStartRadius, mInnerEndRadius);
@@ -197,8 +201,8 @@ void CapsuleFalloff::mEasedWeights(const float* xs, const float* ys, const float
     const float tangentX = mInnerTangentStart.x, tangentY = mInnerTangentStart.y;
     for (std::size_t k = 0; k != count; ++k) {
         const float x = xs[k], y = ys[k], z = zs[k];
-        // Into the capsule frame. The per-point transform divides by w, which is exactly 1 for a
-        // finite point and NaN otherwise.
+        // Into the capsule frame. The per-point transform divides by w, which (the inverse's last
+        // row being (0, 0, 0, 1)) is exactly 1 for a finite point and NaN otherwise.
         const bool finite = (std::fabs(x) <= kMax) & (std::fabs(y) <= kMax) & (std::fabs(z) <= kMax);
         const float cx = Select(finite, ((m00 * x + m10 * y) + m20 * z) + m30, kNan);
         const float cy = Select(finite, ((m01 * x + m11 * y) + m21 * z) + m31, kNan);
@@ -262,12 +266,6 @@ void CapsuleFalloff::EasedWeights(const float* x, const float* y, const float* z
                                   float* weights) const {
     if (mEmpty) {
         std::fill(weights, weights + count, 0.0f);
-        return;
-    }
-    // A frame whose last row is not (0, 0, 0, 1) would need the divide the columns leave out;
-    // Setup's frames always have it, so this is the per-point function only in principle.
-    if (mInverse[0][3] != 0.0f || mInverse[1][3] != 0.0f || mInverse[2][3] != 0.0f || mInverse[3][3] != 1.0f) {
-        for (std::size_t k = 0; k != count; ++k) weights[k] = Ease(Weight(Vector3{x[k], y[k], z[k]}), ease);
         return;
     }
     const bool cone = mOuterOutline.GetKind() == CapsuleOutline::Kind::Tangent && mOuterNormal.x > 1.0e-6f;

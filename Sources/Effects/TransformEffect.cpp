@@ -142,6 +142,12 @@ void TransformEffect::Start() {
     if (valid) {
         mSetupMatrix = setupFrame;
         mSetupInverse = Math::Inverted(setupFrame);
+        // An affine frame's inverse is affine, but the cofactors can round its corner off 1: the
+        // batches would then take the per-vertex path, and every point would be divided by w.
+        if (IsAffine(setupFrame)) {
+            mSetupInverse[0][3] = mSetupInverse[1][3] = mSetupInverse[2][3] = 0.0f;
+            mSetupInverse[3][3] = 1.0f;
+        }
         mSetupToReference = mSetupItem ? mSetupInverse * referenceFrame : referenceFrame;
         valid = IsFinite(mSetupInverse) && IsFinite(mSetupToReference);
     }

@@ -313,6 +313,9 @@ TEST(CapsuleFalloffTest, ColumnWeightsAreThoseOfWeight) {
         SCOPED_TRACE(c.Name);
         CapsuleFalloff falloff;
         falloff.Setup(c.Shape);
+        // The way into the frame must not divide (the columns leave the divide by w out).
+        const Matrix4& inverse = falloff.Inverse();
+        EXPECT_EQ((Vector4{inverse[0][3], inverse[1][3], inverse[2][3], inverse[3][3]}), (Vector4{0.0f, 0.0f, 0.0f, 1.0f}));
         const Vector3 start = c.Shape.Start, end = c.Shape.End;
         std::vector<Vector3> points = {start, end, (start + end) * 0.5f, start + (start - end), end + (end - start),
                                        Vector3{1.0e6f, -3.0e5f, 2.0f}, Vector3{Nan, 0, 0}, Vector3{0, Inf, 0},

@@ -352,10 +352,16 @@ TEST_F(EffectItemTest, CapsuleBatchesGiveTheDisplacementsOfDeform) {
     SetFloat(helpers.Reference, SceneItem::PositionXKey, 0.3f);
     SetFloat(helpers.Reference, SceneItem::RotationHKey, 30.0f);
     SetFloat(helpers.Reference, SceneItem::ScaleYKey, 1.5f);
+    // A setup item turned about every axis and stretched: the inverse of its frame is where the
+    // cofactors round w off 1.
     helpers.Setup = new NullItem(Root(), "Setup", Color4{1.0f}, Color4{1.0f});
     Registry::AddItem(helpers.Setup, false);
+    SetFloat(helpers.Setup, SceneItem::PositionXKey, -0.3f);
     SetFloat(helpers.Setup, SceneItem::PositionZKey, 0.2f);
+    SetFloat(helpers.Setup, SceneItem::RotationHKey, 53.0f);
+    SetFloat(helpers.Setup, SceneItem::RotationPKey, -23.0f);
     SetFloat(helpers.Setup, SceneItem::RotationBKey, 15.0f);
+    SetFloat(helpers.Setup, SceneItem::ScaleXKey, 1.3f);
 
     std::vector<TransformEffect*> effects;
     for (const CapsuleCase& c : kCapsules)
@@ -383,6 +389,9 @@ TEST_F(EffectItemTest, CapsuleBatchesGiveTheDisplacementsOfDeform) {
         TransformEffect& effect = *effects[i];
         const std::string name = std::string{c.Name} + " eased " + std::to_string(i % 3);
         effect.Start();
+        // Both frames' inverses keep w at 1, or the batch would take the per-vertex path.
+        EXPECT_TRUE(DeformEffect::IsAffine(effect.SetupInverse())) << name;
+        EXPECT_TRUE(DeformEffect::IsAffine(effect.Capsule().Inverse())) << name;
         // From the capsule's frame to the mesh, where the batch's points are.
         const Matrix4 toMesh = effect.SetupMatrix() * effect.Capsule().Frame();
         auto place = [&](const Vector3& p) { return Math::TransformPoint(toMesh, p); };
