@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "Core/StreamedStores.h"
 #include "Effects/BatchTrig.h"
 #include "Effects/DeformContext.h"
 #include "Effects/DeformEffect.h"
+#include "Effects/DeformStackFinish.h"
 #include "Items/MeshItem.h"
 #include "Items/Registry.h"
 #include "Items/Scene.h"
@@ -60,6 +62,8 @@ struct EffectPass {
     const Vector3* Base = nullptr;
     Vector3* Delta = nullptr;
     const Vector3* DeltaFrom = nullptr;
+    // Given every batch with its final delta; a pass over every vertex only.
+    DeformStackFinish* Finish = nullptr;
 };
 
 // Adds the weighted displacements of a batch to base(k) into target(k) (k-th vertex of the
@@ -97,6 +101,8 @@ void RunEffect(EffectItem& effect, const IndexList& list, std::size_t count, con
         std::uint32_t indices[kBatchSize];
         Vector3 gathered[kBatchSize];
         Vector3 displacements[kBatchSize];
+        Vector3 folded[kBatchSize];
+        Vector3 deltaBuffer[kBatchSize];
         for (std::size_t first = begin; first < end; first += kBatchSize) {
             const std::size_t n = std::min(kBatchSize, end - first);
             const Vector3* positions = gathered;
@@ -120,28 +126,35 @@ void RunEffect(EffectItem& effect, const IndexList& list, std::size_t count, con
                     FoldBatch(displacements, n, weight, at, at, none);
                 continue;
             }
-            Vector3* out = target + first;
+            // The last pass of an update the mesh finishes on each batch: nothing reads the stack's
+            // arrays again in it, so the batch is folded into local buffers, stored past the caches
+            // and handed to the mesh from the buffer.
+            const bool buffered = pass.Finish != nullptr;
+            Vector3* out = buffered ? folded : target + first;
+            if (buffered && !pass.Base && !fromZero) std::copy_n(target + first, n, folded);
             auto at = [=](std::size_t k) -> Vector3& { return out[k]; };
+            Vector3* deltaOut = buffered ? deltaBuffer : pass.Delta ? pass.Delta + first : nullptr;
+            const Vector3* deltaFrom = pass.Delta ? pass.DeltaFrom + first : nullptr;
+            auto writeDelta = [=](std::size_t k, const Vector3& value) { deltaOut[k] = value - deltaFrom[k]; };
             if (pass.Base) {
                 const Vector3* base = pass.Base + first;
                 auto from = [=](std::size_t k) { return base[k]; };
-                if (pass.Delta) {
-                    Vector3* delta = pass.Delta + first;
-                    const Vector3* deltaFrom = pass.DeltaFrom + first;
-                    FoldBatch(displacements, n, weight, from, at,
-                              [=](std::size_t k, const Vector3& value) { delta[k] = value - deltaFrom[k]; });
-                } else {
+                if (pass.Delta)
+                    FoldBatch(displacements, n, weight, from, at, writeDelta);
+                else
                     FoldBatch(displacements, n, weight, from, at, none);
-                }
             } else if (pass.Delta) {
-                Vector3* delta = pass.Delta + first;
-                const Vector3* deltaFrom = pass.DeltaFrom + first;
-                FoldBatch(displacements, n, weight, at, at,
-                          [=](std::size_t k, const Vector3& value) { delta[k] = value - deltaFrom[k]; });
+                FoldBatch(displacements, n, weight, at, at, writeDelta);
             } else if (fromZero) {
                 FoldBatch(displacements, n, weight, [](std::size_t) { return Vector3{0.0f}; }, at, none);
             } else {
                 FoldBatch(displacements, n, weight, at, at, none);
+            }
+            if (buffered) {
+                StreamVector3s(target + first, folded, n);
+                if (pass.Delta) StreamVector3s(pass.Delta + first, deltaBuffer, n);
+                // Summed, the target is the delta.
+                pass.Finish->Batch(pass.Delta ? deltaBuffer : folded, first, n);
             }
         }
     });
@@ -263,7 +276,9 @@ void DeformStack::mCleanChangedList(IndexList& list, std::size_t count) {
     if (kept != 0) list.resize(kept);
 }
 
-void DeformStack::Evaluate() {
+void DeformStack::Evaluate() { Evaluate({}, nullptr); }
+
+void DeformStack::Evaluate(std::span<const Vector3> previous, DeformStackFinish* finish) {
     if (!mMesh) return;
     MeshItem& mesh = *mMesh;
     FollowMeshVertexCount();
@@ -280,7 +295,7 @@ void DeformStack::Evaluate() {
     Vector3* delta = GetDeltaVertexPositions()->Data.Data();
     Vector3* deformed = GetDeformedVertexPositions()->Data.Data();
     const Vector3* rest = meshArrays.Rest;
-    const Vector3* meshDeformed = meshArrays.Deformed;
+    const Vector3* meshDeformed = previous.size() == count ? previous.data() : meshArrays.Deformed;
 
     std::vector<DeformEffect*> effects;
     for (SceneItem* child = GetFirstChild(); child; child = child->GetNextSibling()) {
@@ -315,7 +330,10 @@ void DeformStack::Evaluate() {
             pass.DeltaFrom = meshDeformed;
         }
         const bool gather = list.empty();
+        const bool finishing = finish && e + 1 == effects.size() && (gather || list.size() == count);
+        if (finishing) pass.Finish = finish;
         RunEffect(*effect, list, count, pass);
+        if (finishing) finish->Done = true;
         targetReady = true;
         if (gather) FillAllIndices(list, count);
         effect->Finish();

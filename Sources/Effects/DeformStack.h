@@ -19,6 +19,7 @@
 namespace Plastivox {
 
 class DeformEffect;
+class DeformStackFinish;
 class MeshItem;
 class Scene;
 
@@ -44,6 +45,11 @@ public:
     // positions plus the deltas of the stacks before this one. Recomputes the deltas of the
     // vertices in the mesh's changed list (all when it is empty; then it is filled with 0..n-1).
     void Evaluate() override;
+    // Evaluate with what the mesh knows: previous holds the positions the stack reads as the mesh's
+    // (the rest positions plus the deltas of the stacks before it; the mesh's "DeformedVertexPositions"
+    // when its size is not the vertex count), and finish, when not null, is given every batch of a
+    // final pass over every vertex.
+    void Evaluate(std::span<const Vector3> previous, DeformStackFinish* finish);
 
     // Whether "UsePreviousDeforms" is on.
     bool UsesPreviousDeforms() const;

@@ -1,5 +1,7 @@
 #include "Geometry/MeshPasses.h"
 
+#include "Core/StreamedStores.h"
+
 #include <cfloat>
 #include <cstdint>
 
@@ -100,8 +102,9 @@ void UpdateTriangleNormalsAndBoxes(std::span<const std::uint32_t> triangles, std
     const std::size_t count = std::min(triangles.size() / 3, faceNormals.size());
     if (faceBoxes.empty() || faceCenters.empty()) {
         ParallelForRange(0, count, [=](std::size_t begin, std::size_t end) {
-            for (std::size_t t = begin; t != end; ++t)
-                normals[t] = TriangleNormal(p[corners[3 * t]], p[corners[3 * t + 1]], p[corners[3 * t + 2]]);
+            StreamVector3s(normals, begin, end, [=](std::size_t t) {
+                return TriangleNormal(p[corners[3 * t]], p[corners[3 * t + 1]], p[corners[3 * t + 2]]);
+            });
         });
         return;
     }
@@ -139,28 +142,25 @@ void UpdateAllVertexNormalsAndRecords(std::span<const std::uint32_t> vertexFaceR
     // 48-byte records: all of them are aligned when the first one is.
     const bool stream = reinterpret_cast<std::uintptr_t>(record) % 16 == 0;
     ParallelForRange(0, count, [=](std::size_t begin, std::size_t end) {
-        for (std::size_t v = begin; v != end; ++v) {
+        // The normals are streamed as well: the records carry them on, nothing reads them back soon.
+        StreamVector3s(out, begin, end, [=](std::size_t v) {
             std::uint32_t faceCount = ranges[2 * v], offset = ranges[2 * v + 1];
             if (offset > flatSize || faceCount > flatSize - offset) faceCount = offset = 0;  // a corrupt range reads nothing
             const Vector3 normal = MeanFaceNormal(faces + offset, faceCount, normals);
-            out[v] = normal;
 #if defined(__SSE2__)
             if (stream) {
                 auto* floats = reinterpret_cast<float*>(record + v);
                 _mm_stream_ps(floats, _mm_set_ps(0.0f, p[v].z, p[v].y, p[v].x));
                 _mm_stream_ps(floats + 4, _mm_set_ps(0.0f, normal.z, normal.y, normal.x));
                 _mm_stream_ps(floats + 8, _mm_set_ps(0.0f, c[v].z, c[v].y, c[v].x));
-                continue;
+                return normal;
             }
 #endif
             record[v].Position = Vector4{p[v], 0.0f};
             record[v].Normal = Vector4{normal, 0.0f};
             record[v].Color = Vector4{c[v], 0.0f};
-        }
-#if defined(__SSE2__)
-        // The streamed stores are ordered before the loop counts as done.
-        if (stream) _mm_sfence();
-#endif
+            return normal;
+        });
     });
 }
 

@@ -79,7 +79,9 @@ bool RangesAreTriangles(std::span<const std::uint32_t> faceVertexRanges, std::si
 
 // Every triangle t of `triangles` (three corners each) in one parallel pass: faceNormals[t] as
 // UpdateFaceNormals gives it, and when faceBoxes and faceCenters are not empty, the box and centre
-// as UpdateFaceBoxes gives them. The spans hold at least triangles.size() / 3 elements.
+// as UpdateFaceBoxes gives them. The spans hold at least triangles.size() / 3 elements. Without
+// boxes the normals are stored past the caches (see StreamedStores.h): two per vertex, they are
+// far more than the caches hold by the time the vertex normals read them.
 void UpdateTriangleNormalsAndBoxes(std::span<const std::uint32_t> triangles, std::span<const Vector3> positions,
                                    std::span<Vector3> faceNormals, std::span<Range3D> faceBoxes,
                                    std::span<Vector3> faceCenters);
@@ -112,7 +114,8 @@ void UpdateAllVertexNormals(std::span<const std::uint32_t> vertexFaceRanges, std
 // (positions[v], 0), (the new normal, 0), (colors[v], 0). The records are written past the caches
 // when they are 16-byte aligned, as a buffer of a million records is far larger than the caches
 // and is read back only by the upload: a store that first loads its cache line would double their
-// share of the memory traffic. Every span holds at least vertexNormals.size() elements.
+// share of the memory traffic. The vertex normals are streamed too. Every span holds at least
+// vertexNormals.size() elements.
 void UpdateAllVertexNormalsAndRecords(std::span<const std::uint32_t> vertexFaceRanges,
                                       std::span<const std::uint32_t> vertexFaces, std::span<const Vector3> faceNormals,
                                       std::span<const Vector3> positions, std::span<const Vector3> colors,

@@ -6,11 +6,16 @@
 #include <cstdio>
 #include <span>
 #include <numeric>
+#include <optional>
 
 #include <fmt/format.h>
+#include <tbb/enumerable_thread_specific.h>
 
 #include "Animation/AnimationPlayerController.h"
 #include "Animation/StepAnimationFrames.h"
+#include "Core/StreamedStores.h"
+#include "Effects/DeformStack.h"
+#include "Effects/DeformStackFinish.h"
 #include "Effects/StackItem.h"
 #include "Geometry/MddWriter.h"
 #include "Geometry/MeshPasses.h"
@@ -187,45 +192,118 @@ void MeshItem::Update() {
     }
 }
 
+namespace {
+
+// The mesh's last step for each batch of its last stack's final pass: deformed = the positions
+// so far + the stack's delta, the mesh's delta = deformed - rest, and the box, grown per worker
+// thread and merged at the end.
+class MeshFinish final : public DeformStackFinish {
+public:
+    MeshFinish(const Vector3* base, const Vector3* rest, std::size_t restCount, Vector3* positions, Vector3* deltas)
+        : mBase(base), mRest(rest), mRestCount(restCount), mPositions(positions), mDeltas(deltas) {}
+
+    void Batch(const Vector3* delta, std::size_t first, std::size_t count) override {
+        Range3D& box = mBoxes.local();
+        Vector3 low = box.Min, high = box.Max;
+        for (std::size_t k = 0; k != count; ++k) {
+            const Vector3 p = mBase[first + k] + delta[k];
+            mPositions[first + k] = p;
+            low = glm::min(low, p);
+            high = glm::max(high, p);
+        }
+        box.Min = low;
+        box.Max = high;
+        // The positions are read again by the normals that follow; the delta is not.
+        StreamVector3s(mDeltas, first, first + count, [&](std::size_t i) {
+            return i < mRestCount ? mPositions[i] - mRest[i] : Vector3{0.0f};
+        });
+    }
+
+    Range3D Box() {
+        Range3D box = EmptyBox();
+        for (const Range3D& part : mBoxes) {
+            box.Min = glm::min(box.Min, part.Min);
+            box.Max = glm::max(box.Max, part.Max);
+        }
+        return box;
+    }
+
+    static Range3D EmptyBox() { return Range3D{Vector3{FLT_MAX}, Vector3{-FLT_MAX}}; }
+
+private:
+    const Vector3* mBase;
+    const Vector3* mRest;
+    std::size_t mRestCount;
+    Vector3* mPositions;
+    Vector3* mDeltas;
+    tbb::enumerable_thread_specific<Range3D> mBoxes{EmptyBox()};
+};
+
+}  // namespace
+
 bool MeshItem::mUpdateDelta() {
     MeshProperty3& delta = mAttributes.Get(DeltaVertexPositionsKey).Value.Get<MeshProperty3>();
     MeshProperty3& deformed = *mDeformedVertexPositions;
     const std::span<const Vector3> rest = mAttributes.Get(VertexPositionsKey).Get<MeshPropertyView3>();
     const std::size_t restCount = rest.size();
     IndexList& changed = mChangedVertices;
+    Vector3* positions = deformed.Data.Data();
+    Vector3* deltas = delta.Data.Data();
+    const std::size_t count = std::min(deformed.Size(), delta.Size());
 
-    // The delta needs no clearing first: the last pass writes it for every vertex it visits, which
-    // are at least those this pass visits.
-    deformed.TransformInPlace([&](Vector3& p, std::uint32_t i) { if (i < restCount) p = rest[i]; },
-                              static_cast<IndexList*>(nullptr), changed);
+    // The positions so far start as the rest positions. Over every vertex they are read from the
+    // rest array itself until a stack's delta is added (no copy into the deformed array first);
+    // over a list they are copied in for the listed vertices, as the others must keep theirs.
+    const bool everyVertex = (changed.empty() || changed.size() == count) && count == restCount &&
+                             deformed.Size() == delta.Size();
+    const Vector3* base = everyVertex ? rest.data() : positions;
+    if (!everyVertex)
+        deformed.TransformInPlace([&](Vector3& p, std::uint32_t i) { if (i < restCount) p = rest[i]; },
+                                  static_cast<IndexList*>(nullptr), changed);
+
+    std::vector<StackItem*> stacks;
+    for (SceneItem* child = GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+        if (child->Kind() == ItemKind::DeformStack && !Registry::Disabled.contains(child->Id))
+            stacks.push_back(static_cast<StackItem*>(child));
 
     // A stack's delta is added when the next stack is about to read the positions, or, for the
-    // last one, in the pass that also writes the mesh's delta. A pass gathers the indices it
-    // processed only when the changed list is empty as it starts.
+    // last one, in the step that also writes the mesh's delta and the box: on each batch of that
+    // stack's final pass when it runs over every vertex (not while deraroing, where the box of a
+    // change only grows), else as a pass below. A pass gathers the indices it processed only when
+    // the changed list is empty as it starts.
+    std::optional<MeshFinish> finishInStack;
     const MeshProperty3* pending = nullptr;
-    for (SceneItem* child = GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
-        if (child->Kind() != ItemKind::DeformStack) continue;
-        if (Registry::Disabled.contains(child->Id)) continue;
+    for (StackItem* stack : stacks) {
         if (pending) {
             // A stack bound before a reload may still be sized for the old mesh: never read past it.
             const MeshProperty3& values = *pending;
             const std::size_t stackCount = values.Size();
-            deformed.TransformInPlace([&](Vector3& p, std::uint32_t i) { if (i < stackCount) p += values[i]; },
+            const Vector3* from = base;
+            deformed.TransformInPlace([&](Vector3& p, std::uint32_t i) { if (i < stackCount) p = from[i] + values[i]; else p = from[i]; },
                                       changed.empty() ? &changed : nullptr, changed);
+            base = positions;
             pending = nullptr;
         }
-        static_cast<StackItem*>(child)->Evaluate();
-        Attribute* stackDelta = child->Attributes().Find(DeltaVertexPositionsKey);
+        const bool last = stack == stacks.back();
+        const bool finishHere = last && everyVertex && !DeraroModeActive && (changed.empty() || changed.size() == count);
+        if (auto* deformStack = dynamic_cast<DeformStack*>(stack)) {
+            if (finishHere) finishInStack.emplace(base, rest.data(), restCount, positions, deltas);
+            deformStack->Evaluate(std::span<const Vector3>{base, count}, finishHere ? &*finishInStack : nullptr);
+        } else {
+            stack->Evaluate();
+        }
+        Attribute* stackDelta = stack->Attributes().Find(DeltaVertexPositionsKey);
         pending = stackDelta ? stackDelta->Value.GetIf<MeshProperty3>() : nullptr;
+    }
+    if (finishInStack && finishInStack->Done && changed.size() == count) {
+        mBoundingBox = finishInStack->Box();
+        return true;
     }
 
     const Vector3* added = pending ? pending->Data.Data() : nullptr;
     const std::size_t addedCount = pending ? pending->Size() : 0;
-    Vector3* positions = deformed.Data.Data();
-    Vector3* deltas = delta.Data.Data();
-    const std::size_t count = std::min(deformed.Size(), delta.Size());
     auto finish = [=](std::size_t i) {
-        Vector3 p = positions[i];
+        Vector3 p = base[i];
         if (i < addedCount) p += added[i];
         positions[i] = p;
         deltas[i] = i < restCount ? p - rest[i] : Vector3{0.0f};
@@ -245,7 +323,7 @@ bool MeshItem::mUpdateDelta() {
     // Every vertex: one pass for the sum, the delta and the box; the list then names every
     // vertex in order, as gathering would have left it.
     mBoundingBox = ParallelReduce(
-        0, count, Range3D{Vector3{FLT_MAX}, Vector3{-FLT_MAX}},
+        0, count, MeshFinish::EmptyBox(),
         [&](std::size_t begin, std::size_t end, Range3D& box) {
             // The box in locals: kept in the reduction's body, every store of a position could
             // change it as far as the compiler knows, and it would be stored and loaded again for

@@ -1,12 +1,18 @@
 // Tests of DeformStack: binding, summed and chained evaluation, influence, disabled effects, the
 // changed-vertex list, arrays that follow their mesh, and stacks on several meshes.
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <string>
+#include <vector>
 #include <limits>
 #include <numeric>
 
 #include "Effects/DeformStack.h"
 #include "Effects/EffectsFixture.h"
 #include "Items/NullItem.h"
+#include "Items/Registry.h"
+#include "Tools/DeraroToolState.h"
 
 namespace Plastivox::Test {
 namespace {
@@ -284,6 +290,121 @@ TEST_F(DeformStackTest, SwitchingToSummedKeepsTheLastChainedPositions) {
     Registry::ProcessChanges();
     for (std::size_t i = 0; i != 24; ++i)
         ExpectNear((*stack->GetDeformedVertexPositions())[i], Rest(mesh)[i] + kShift, "running positions", i);
+}
+
+// The mesh after any arrangement of stacks, worked out step by step: the positions so far start
+// as the rest positions; each enabled stack reads them (chained) or the rest positions (summed),
+// and its delta is added to them.
+enum class StackMode { Chained, Summed, ChainedWithoutEffects, Disabled };
+
+struct StackLayout {
+    const char* Name;
+    std::vector<StackMode> Stacks;
+};
+
+Vector3 StackFunction(std::size_t k, const Vector3& p) {
+    switch (k % 3) {
+    case 0: return Vector3{0.25f, 0.0f, -0.125f};
+    case 1: return 0.5f * p;
+    default: return Vector3{0.0f, std::sin(3.0f * p.x), 0.0f};
+    }
+}
+
+std::vector<Vector3> ExpectedPositions(std::span<const Vector3> rest, const StackLayout& layout,
+                                       const std::vector<float>& influence) {
+    std::vector<Vector3> positions(rest.begin(), rest.end());
+    for (std::size_t k = 0; k != layout.Stacks.size(); ++k) {
+        const StackMode mode = layout.Stacks[k];
+        if (mode == StackMode::Disabled || mode == StackMode::ChainedWithoutEffects) continue;
+        for (std::size_t i = 0; i != rest.size(); ++i) {
+            const Vector3 input = mode == StackMode::Chained ? positions[i] : rest[i];
+            positions[i] += influence[k] * StackFunction(k, input);
+        }
+    }
+    return positions;
+}
+
+TEST_F(DeformStackTest, TheMeshFollowsEveryArrangementOfStacksOverEveryVertexAndOverAList) {
+    using enum StackMode;
+    const StackLayout layouts[] = {
+        {"no stack", {}},
+        {"one chained", {Chained}},
+        {"one summed", {Summed}},
+        {"one without effects", {ChainedWithoutEffects}},
+        {"chained, chained", {Chained, Chained}},
+        {"summed, chained", {Summed, Chained}},
+        {"chained, summed, chained", {Chained, Summed, Chained}},
+        {"chained, then one without effects", {Chained, ChainedWithoutEffects}},
+        {"chained, then a disabled one", {Chained, Disabled}},
+        {"a disabled one, then summed", {Disabled, Summed}},
+    };
+    for (const bool deraro : {false, true}) {
+        for (const StackLayout& layout : layouts) {
+            SCOPED_TRACE(std::string(layout.Name) + (deraro ? ", deraroing" : ""));
+            Registry::NewScene("World");
+            DeraroModeActive = deraro;
+            MeshItem* mesh = AddMesh("/UVSphere");
+            std::vector<TestEffect*> effects;
+            for (std::size_t k = 0; k != layout.Stacks.size(); ++k) {
+                DeformStack* stack = AddStack(mesh);
+                stack->Attributes().Get(DeformStack::UsePreviousDeformsKey).Set<Boolean>(layout.Stacks[k] != Summed);
+                TestEffect* effect = layout.Stacks[k] == ChainedWithoutEffects
+                                         ? nullptr
+                                         : AddTestEffect(stack, [k](const Vector3& p) { return StackFunction(k, p); });
+                if (layout.Stacks[k] == Disabled) Registry::ToggleDisabled(stack->Id);
+                effects.push_back(effect);
+            }
+            Registry::ProcessChanges();
+
+            const std::span<const Vector3> rest = Rest(mesh);
+            const std::size_t count = rest.size();
+            ASSERT_GT(count, 300u);
+            std::vector<float> influence(layout.Stacks.size(), 1.0f);
+            // expected[i], or for a vertex a list does not name, also kept[i]: a list bounds the work
+            // of an update, but an update may still recompute more.
+            auto expectMesh = [&](const std::vector<Vector3>& expected, const std::vector<Vector3>* kept, const char* what) {
+                const MeshProperty3& deformed = Deformed(mesh);
+                const MeshProperty3& delta =
+                    mesh->Attributes().Get(MeshItem::DeltaVertexPositionsKey).Value.Get<MeshProperty3>();
+                Range3D bounds{Vector3{FLT_MAX}, Vector3{-FLT_MAX}};
+                for (std::size_t i = 0; i != count; ++i) {
+                    const bool wasKept = kept && glm::all(glm::lessThan(glm::abs(deformed[i] - (*kept)[i]), Vector3{1e-5f}));
+                    ExpectNear(deformed[i], wasKept ? (*kept)[i] : expected[i], what, i);
+                    ExpectNear(delta[i], deformed[i] - rest[i], what, i);
+                    bounds.Min = glm::min(bounds.Min, deformed[i]);
+                    bounds.Max = glm::max(bounds.Max, deformed[i]);
+                }
+                const Range3D box = mesh->GetBoundingBox();
+                if (deraro) {
+                    // While deraroing the box only grows by what moved.
+                    EXPECT_TRUE(glm::all(glm::lessThanEqual(box.Min, bounds.Min)) &&
+                                glm::all(glm::greaterThanEqual(box.Max, bounds.Max))) << what;
+                } else {
+                    EXPECT_EQ(box.Min, bounds.Min) << what;
+                    EXPECT_EQ(box.Max, bounds.Max) << what;
+                }
+            };
+            const std::vector<Vector3> first = ExpectedPositions(rest, layout, influence);
+            expectMesh(first, nullptr, "every vertex");
+
+            // Then a list: the first enabled effect at half its weight for every third vertex.
+            const auto changedEffect = std::find_if(effects.begin(), effects.end(), [&](TestEffect* effect) {
+                return effect && !Registry::Disabled.contains(effect->GetParent()->Id);
+            });
+            if (changedEffect == effects.end()) continue;
+            influence[changedEffect - effects.begin()] = 0.5f;
+            (*changedEffect)->Attributes().Get(EffectItem::InfluenceKey).Set<Float>(0.5f);
+            IndexList listed;
+            for (std::uint32_t i = 0; i < count; i += 3) listed.push_back(i);
+            mesh->mChangedVertices = listed;
+            Registry::ProcessChanges();
+            std::vector<Vector3> kept = ExpectedPositions(rest, layout, influence);
+            for (std::size_t i = 0; i != count; ++i)
+                if (i % 3 != 0) kept[i] = first[i];
+            expectMesh(ExpectedPositions(rest, layout, influence), &kept, "a list");
+        }
+    }
+    DeraroModeActive = false;
 }
 
 TEST_F(DeformStackTest, DeletingTheStackRedeformsTheMeshWithoutIt) {
