@@ -29,6 +29,18 @@ bool IsFinite(const Matrix4& m) {
     return true;
 }
 
+// The inverse of m, with the last row exactly (0, 0, 0, 1) when m's is. An affine matrix's
+// inverse is affine, but the cofactors can round its corner off 1; the frames made from it would
+// then send the batches down the per-vertex path, and every point would be divided by w.
+Matrix4 InvertedKeepingAffine(const Matrix4& m) {
+    Matrix4 inverse = Math::Inverted(m);
+    if (DeformEffect::IsAffine(m)) {
+        inverse[0][3] = inverse[1][3] = inverse[2][3] = 0.0f;
+        inverse[3][3] = 1.0f;
+    }
+    return inverse;
+}
+
 }  // namespace
 
 float TransformEffect::SegmentWeight(const Vector3& q, const Vector3& start, const Vector3& direction, float length,
@@ -134,20 +146,14 @@ void TransformEffect::Start() {
     Matrix4 referenceFrame{1.0f};
     if (mSetupItem || reference) {
         valid = valid && IsInvertible(mesh);
-        const Matrix4 meshInverse = Math::Inverted(mesh);
+        const Matrix4 meshInverse = InvertedKeepingAffine(mesh);
         if (mSetupItem) setupFrame = meshInverse * mSetupItem->AbsoluteTransformation();
         if (reference) referenceFrame = meshInverse * reference->AbsoluteTransformation();
     }
     valid = valid && IsInvertible(setupFrame) && IsFinite(referenceFrame);
     if (valid) {
         mSetupMatrix = setupFrame;
-        mSetupInverse = Math::Inverted(setupFrame);
-        // An affine frame's inverse is affine, but the cofactors can round its corner off 1: the
-        // batches would then take the per-vertex path, and every point would be divided by w.
-        if (IsAffine(setupFrame)) {
-            mSetupInverse[0][3] = mSetupInverse[1][3] = mSetupInverse[2][3] = 0.0f;
-            mSetupInverse[3][3] = 1.0f;
-        }
+        mSetupInverse = InvertedKeepingAffine(setupFrame);
         mSetupToReference = mSetupItem ? mSetupInverse * referenceFrame : referenceFrame;
         valid = IsFinite(mSetupInverse) && IsFinite(mSetupToReference);
     }

@@ -344,7 +344,11 @@ TEST_F(EffectItemTest, CapsuleBatchesGiveTheDisplacementsOfDeform) {
         {"not a number", {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, Nan, 1.0f, 0.25f, 0.25f, false, 0},
         {"infinite end", {0.0f, 0.0f, 0.0f}, {0.0f, Inf, 0.0f}, 1.0f, 1.0f, 0.25f, 0.25f, false, 0},
     };
+    // The mesh turned too: the inverse of its frame is where the frames relative to it start.
     MeshItem* mesh = AddMesh();
+    SetFloat(mesh, SceneItem::RotationHKey, 61.0f);
+    SetFloat(mesh, SceneItem::RotationPKey, 12.0f);
+    SetFloat(mesh, SceneItem::PositionYKey, 0.4f);
     DeformStack* stack = AddStack(mesh);
     Helpers helpers;
     helpers.Reference = new NullItem(Root(), "Ref", Color4{1.0f}, Color4{1.0f});
@@ -389,8 +393,10 @@ TEST_F(EffectItemTest, CapsuleBatchesGiveTheDisplacementsOfDeform) {
         TransformEffect& effect = *effects[i];
         const std::string name = std::string{c.Name} + " eased " + std::to_string(i % 3);
         effect.Start();
-        // Both frames' inverses keep w at 1, or the batch would take the per-vertex path.
+        // Every frame keeps w at 1, or the batch would take the per-vertex path.
+        EXPECT_TRUE(DeformEffect::IsAffine(effect.SetupMatrix())) << name;
         EXPECT_TRUE(DeformEffect::IsAffine(effect.SetupInverse())) << name;
+        EXPECT_TRUE(DeformEffect::IsAffine(effect.SetupToReference())) << name;
         EXPECT_TRUE(DeformEffect::IsAffine(effect.Capsule().Inverse())) << name;
         // From the capsule's frame to the mesh, where the batch's points are.
         const Matrix4 toMesh = effect.SetupMatrix() * effect.Capsule().Frame();
