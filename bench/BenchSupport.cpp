@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include "Core/Parallel.h"
 #include "Effects/DeformStack.h"
@@ -35,6 +38,10 @@ double ReferenceSecondsPerElement() {
     return perElement;
 }
 
+std::filesystem::path TempPath(const std::string& name) {
+    return std::filesystem::temp_directory_path() / ("plastivox-bench-" + std::to_string(::getpid()) + "-" + name);
+}
+
 void WriteGridObj(const std::filesystem::path& path, std::uint32_t width, std::uint32_t depth,
                   const GridPosition& position) {
     std::ofstream obj(path);
@@ -52,14 +59,18 @@ void WriteGridObj(const std::filesystem::path& path, std::uint32_t width, std::u
 
 MeshItem* AddGridMesh(const std::string& name, std::uint32_t width, std::uint32_t depth,
                       const GridPosition& position, bool keepName) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("plastivox-bench-" + std::to_string(width) + "x" + std::to_string(depth) + ".obj");
+    const std::filesystem::path path = TempPath(std::to_string(width) + "x" + std::to_string(depth) + ".obj");
     WriteGridObj(path, width, depth, position);
     auto* mesh = new MeshItem(Registry::SceneRoot, name);
     mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>().Path = path.string();
     Registry::AddItem(mesh, keepName);
     Registry::ProcessChanges();
     std::filesystem::remove(path);
+    if (mesh->VertexCount() != std::size_t(width) * depth) {
+        std::fprintf(stderr, "plastivox-bench: the %ux%u grid \"%s\" did not load (%zu vertices)\n", width, depth,
+                     name.c_str(), mesh->VertexCount());
+        std::exit(1);
+    }
     return mesh;
 }
 

@@ -21,6 +21,10 @@ namespace Plastivox::Bench {
 // this divided by its own seconds per element.
 double ReferenceSecondsPerElement();
 
+// A path in the temporary folder for a benchmark's scratch file: "plastivox-bench-<pid>-<name>",
+// so that two benchmark processes at once never write, read or remove each other's files.
+std::filesystem::path TempPath(const std::string& name);
+
 using GridPosition = std::function<Vector3(std::uint32_t x, std::uint32_t z)>;
 
 // Writes an OBJ file of width x depth vertices, position(x, z) for each, with a quad between
@@ -29,7 +33,8 @@ void WriteGridObj(const std::filesystem::path& path, std::uint32_t width, std::u
                   const GridPosition& position);
 
 // A mesh item loaded from such a grid (through a temporary OBJ file, as a user would load one),
-// registered in the current scene and processed once.
+// registered in the current scene and processed once. Exits the process when the grid did not
+// load: a benchmark over an empty mesh would report a time for work it never did.
 MeshItem* AddGridMesh(const std::string& name, std::uint32_t width, std::uint32_t depth,
                       const GridPosition& position, bool keepName);
 

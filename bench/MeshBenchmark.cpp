@@ -260,13 +260,13 @@ void BM_MeshOctreeSphereGather(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshOctreeSphereGather)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-std::filesystem::path BenchFile(const char* name) { return std::filesystem::temp_directory_path() / name; }
+std::filesystem::path BenchFile(const char* name) { return Bench::TempPath(name); }
 
 // The bytes of the million-vertex grid's OBJ file, as the writer writes them.
 const std::string& MillionVertexObjText() {
     static const std::string text = [] {
         const GridMesh& mesh = MillionVertices();
-        const auto file = BenchFile("plastivox-bench-mesh-text.obj");
+        const auto file = BenchFile("mesh-text.obj");
         WriteObjFile(file, "Grid", mesh.Positions, mesh.Adjacency.FaceVertices, {});
         std::ifstream in{file, std::ios::binary};
         std::string bytes{std::istreambuf_iterator<char>{in}, {}};
@@ -288,7 +288,7 @@ std::string PlainWrite(const std::filesystem::path& file, const std::string& byt
 void BM_MeshObjWrite(benchmark::State& state) {
     const GridMesh& mesh = MillionVertices();
     const std::string& text = MillionVertexObjText();
-    const auto file = BenchFile("plastivox-bench-mesh.obj");
+    const auto file = BenchFile("mesh.obj");
     double plain = 1e30;
     for (int run = 0; run != 3; ++run) {
         const auto start = Clock::now();
@@ -311,7 +311,7 @@ BENCHMARK(BM_MeshObjWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 // The same number of bytes as BM_MeshObjWrite's file, from memory through the atomic writer.
 void BM_PlainFileWrite(benchmark::State& state) {
     const std::string& text = MillionVertexObjText();
-    const auto file = BenchFile("plastivox-bench-plain.obj");
+    const auto file = BenchFile("plain.obj");
     for (auto _ : state) benchmark::DoNotOptimize(PlainWrite(file, text));
     std::filesystem::remove(file);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(MillionVertices().Positions.size()));
@@ -347,7 +347,7 @@ std::string LineByLineObjWrite(const std::filesystem::path& file, const GridMesh
 
 void BM_MeshObjWriteLineByLine(benchmark::State& state) {
     const GridMesh& mesh = MillionVertices();
-    const auto file = BenchFile("plastivox-bench-mesh-lines.obj");
+    const auto file = BenchFile("mesh-lines.obj");
     for (auto _ : state) benchmark::DoNotOptimize(LineByLineObjWrite(file, mesh));
     std::filesystem::remove(file);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mesh.Positions.size()));
@@ -360,7 +360,7 @@ BENCHMARK(BM_MeshObjWriteLineByLine)->Unit(benchmark::kMillisecond)->UseRealTime
 std::filesystem::path ImportFile(const benchmark::State& state) {
     const bool corners = state.range(0) != 0;
     const GridMesh& mesh = MillionVertices();
-    const auto file = BenchFile(corners ? "plastivox-bench-import-vtvn.obj" : "plastivox-bench-import.obj");
+    const auto file = BenchFile(corners ? "import-vtvn.obj" : "import.obj");
     if (!corners) {
         WriteObjFile(file, "Grid", mesh.Positions, mesh.Adjacency.FaceVertices, {});
         return file;
@@ -399,7 +399,7 @@ BENCHMARK(BM_MeshObjImportOpenMesh)->ArgName("vtvn")->Arg(0)->Arg(1)->Unit(bench
 // One rest block and ten frames of a million vertices.
 void BM_MeshMddWrite(benchmark::State& state) {
     const GridMesh& mesh = MillionVertices();
-    const auto file = BenchFile("plastivox-bench-mesh.mdd");
+    const auto file = BenchFile("mesh.mdd");
     constexpr int kFrames = 10;
     double seconds = 0;
     for (auto _ : state) {

@@ -38,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kSide = 1000;  // a 1000 x 1000 grid
 
-std::filesystem::path ScenePath() { return std::filesystem::temp_directory_path() / "plastivox-bench-scene.plasto"; }
+std::filesystem::path ScenePath() { return Bench::TempPath("scene.plasto"); }
 
 // The million-vertex scene, built once: a camera, the grid mesh, its stack and a morph layer
 // with a displacement for every vertex.

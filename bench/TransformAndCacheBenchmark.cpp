@@ -162,7 +162,7 @@ void BM_LoadVertexCache(benchmark::State& state) {
     constexpr std::uint32_t frames = 100;
     Grid grid = Grid::Get("Vertex Cache Benchmark Grid", 400, 250);
     const std::size_t vertices = grid.Mesh->VertexCount();
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "plastivox-bench-cache.mdd";
+    const std::filesystem::path file = Bench::TempPath("cache.mdd");
     {
         MddWriter writer{file, frames, static_cast<std::uint32_t>(vertices)};
         for (std::uint32_t k = 0; k != frames; ++k) writer.WriteTime(float(k) / 30.0f);
