@@ -19,21 +19,26 @@
 namespace Plastivox::Bench {
 
 double ReferenceSecondsPerElement() {
+    // What BM_ReferenceCopy reports: the mean time of its loop over many runs, after the runs
+    // that first touch the memory. (The best of a few runs would be a faster yardstick than
+    // the benchmark's own figure, and every ratio against it harsher than the same run's.)
     static const double perElement = [] {
         using Clock = std::chrono::steady_clock;
         const std::size_t count = 10'000'000;
         std::vector<Vector3> source(count, Vector3{1.0f, 2.0f, 3.0f});
         std::vector<Vector3> destination(count);
-        double best = 1e30;
-        for (int run = 0; run != 10; ++run) {
-            const auto start = Clock::now();
+        auto copy = [&] {
             ParallelForRange(0, count, [&](std::size_t begin, std::size_t end) {
                 for (std::size_t i = begin; i != end; ++i) destination[i] = source[i];
             });
             benchmark::DoNotOptimize(destination.data());
-            best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-        }
-        return best / static_cast<double>(count);
+            benchmark::ClobberMemory();
+        };
+        for (int run = 0; run != 3; ++run) copy();
+        constexpr int kRuns = 30;
+        const auto start = Clock::now();
+        for (int run = 0; run != kRuns; ++run) copy();
+        return std::chrono::duration<double>(Clock::now() - start).count() / kRuns / static_cast<double>(count);
     }();
     return perElement;
 }

@@ -17,8 +17,8 @@ class MeshItem;
 namespace Plastivox::Bench {
 
 // Seconds per element of BM_ReferenceCopy's loop (a parallel copy of 10 million Vector3, too
-// large for the caches), best of ten runs, measured once per process. A pass's "ofReference" is
-// this divided by its own seconds per element.
+// large for the caches), its mean over 30 runs as the benchmark reports it, measured once per
+// process. A pass's "ofReference" is this divided by its own seconds per element.
 double ReferenceSecondsPerElement();
 
 // A path in the temporary folder for a benchmark's scratch file: "plastivox-bench-<pid>-<name>",
