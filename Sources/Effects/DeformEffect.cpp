@@ -105,6 +105,15 @@ bool DeformEffect::IsInvertible(const Matrix4& m) {
     return std::isfinite(normalized) && std::fabs(normalized) > 1.0e-6f;
 }
 
+Matrix4 DeformEffect::InvertedKeepingAffine(const Matrix4& m) {
+    Matrix4 inverse = Math::Inverted(m);
+    if (IsAffine(m)) {
+        inverse[0][3] = inverse[1][3] = inverse[2][3] = 0.0f;
+        inverse[3][3] = 1.0f;
+    }
+    return inverse;
+}
+
 bool DeformEffect::ComputeFrame(Matrix4& frameToMesh, Matrix4& meshToFrame, const Matrix4& offset) const {
     frameToMesh = Matrix4{1.0f};
     meshToFrame = Matrix4{1.0f};
@@ -113,9 +122,10 @@ bool DeformEffect::ComputeFrame(Matrix4& frameToMesh, Matrix4& meshToFrame, cons
     if (!IsInvertible(mesh) || !IsInvertible(frame) || !IsInvertible(offset)) return false;
     // Without a reference item the frame is the mesh's own: inverse(mesh) x mesh is the identity,
     // taken exactly so that an effect at rest moves nothing, not even by rounding.
-    const Matrix4 toMesh = GetReferenceItem() ? Math::Inverted(mesh) * frame * offset : offset;
+    // Products of affine matrices keep their last row exactly; only the inverses are kept so.
+    const Matrix4 toMesh = GetReferenceItem() ? InvertedKeepingAffine(mesh) * frame * offset : offset;
     if (!IsInvertible(toMesh)) return false;
-    const Matrix4 toFrame = Math::Inverted(toMesh);
+    const Matrix4 toFrame = InvertedKeepingAffine(toMesh);
     if (!IsInvertible(toFrame)) return false;
     frameToMesh = toMesh;
     meshToFrame = toFrame;

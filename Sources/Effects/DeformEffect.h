@@ -75,6 +75,10 @@ public:
     static bool IsAffine(const Matrix4& m) {
         return m[0][3] == 0.0f && m[1][3] == 0.0f && m[2][3] == 0.0f && m[3][3] == 1.0f;
     }
+    // Math::Inverted(m), with the last row exactly (0, 0, 0, 1) when m's is. An affine matrix's
+    // inverse is affine, but the cofactors can round its corner off 1; a frame made from it would
+    // send the batches down the per-vertex path, and every point would be divided by w.
+    static Matrix4 InvertedKeepingAffine(const Matrix4& m);
     // d when every component is finite, else (0,0,0): the last guard of every Deform.
     static Vector3 FiniteOrZero(const Vector3& d) {
         return (std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z)) ? d : Vector3{0.0f};

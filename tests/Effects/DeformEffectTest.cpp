@@ -80,6 +80,40 @@ TEST_F(DeformEffectTest, ResolvesTheReferenceItemWhenItChanges) {
     EXPECT_EQ(effect->GetFrameItem(), effect->GetMesh());
 }
 
+// A turned and scaled mesh with a turned reference item: the inverses round the corner of the
+// frames off 1 unless it is kept, and the batches would then take the per-vertex path.
+TEST_F(DeformEffectTest, FramesOfAffineItemsStayAffine) {
+    MeshItem* mesh = AddMesh();
+    SetFloat(mesh, SceneItem::RotationHKey, 53.0f);
+    SetFloat(mesh, SceneItem::RotationPKey, -23.0f);
+    SetFloat(mesh, SceneItem::ScaleXKey, 1.7f);
+    SetFloat(mesh, SceneItem::PositionYKey, 0.4f);
+    TestEffect* effect = AddTestEffect(AddStack(mesh), [](const Vector3&) { return Vector3{0.0f}; });
+    int kept = 0;
+    for (int k = 0; k != 40; ++k) {
+        NullItem* null = AddNull("Ref");
+        SetFloat(null, SceneItem::RotationHKey, 7.0f * float(k) + 3.0f);
+        SetFloat(null, SceneItem::RotationPKey, -11.0f * float(k) + 1.0f);
+        SetFloat(null, SceneItem::RotationBKey, 13.0f * float(k) - 5.0f);
+        SetFloat(null, SceneItem::ScaleZKey, 0.5f + 0.1f * float(k));
+        effect->Attributes().Get(DeformEffect::ReferenceItemKey).Set<ItemId>(null->Id);
+        Registry::ProcessChanges();
+        Matrix4 toMesh, toFrame;
+        ASSERT_TRUE(effect->ComputeFrame(toMesh, toFrame));
+        EXPECT_TRUE(DeformEffect::IsAffine(toMesh) && DeformEffect::IsAffine(toFrame)) << k;
+        // Still the inverse of each other.
+        const Matrix4 product = toMesh * toFrame;
+        for (int c = 0; c != 4; ++c)
+            for (int r = 0; r != 4; ++r) EXPECT_NEAR(product[c][r], c == r ? 1.0f : 0.0f, 1e-5f) << k;
+        kept += DeformEffect::IsAffine(Math::Inverted(Math::Inverted(mesh->AbsoluteTransformation()) *
+                                                      null->AbsoluteTransformation()))
+                    ? 0
+                    : 1;
+    }
+    // The case the test is about does occur among these frames.
+    EXPECT_GT(kept, 0);
+}
+
 TEST_F(DeformEffectTest, ADeletedReferenceItemIsNeverUsed) {
     MeshItem* mesh = AddMesh();
     auto* bend = AddEffect<BendEffect>(AddStack(mesh), "Bend");
