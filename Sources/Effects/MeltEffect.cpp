@@ -13,8 +13,8 @@ MeltEffect::Frame MeltEffect::MakeFrame(const Matrix4& meshTransformation, const
     Frame frame;
     // Without a reference item the frame is the mesh's own: the identity, taken exactly so that
     // points that should stay do not move by rounding.
-    if (referenceTransformation) frame.A = meshTransformation * Math::Inverted(*referenceTransformation);
-    frame.B = Math::Inverted(frame.A);
+    if (referenceTransformation) frame.A = meshTransformation * InvertedKeepingAffine(*referenceTransformation);
+    frame.B = InvertedKeepingAffine(frame.A);
     const Matrix4 scaling = Math::Scaling(Vector3{expansion * effectScale.x, effectScale.y, expansion * effectScale.z});
     frame.G = frame.A * scaling;
     frame.Up = Vector3{frame.A[1][0], frame.A[1][1], frame.A[1][2]};

@@ -122,6 +122,22 @@ TEST_F(MeltEffectTest, DegenerateFramesMoveNothing) {
     for (const Vector3& p : Deformed(*mesh)) EXPECT_TRUE(IsFinite(p));
 }
 
+TEST_F(MeltEffectTest, FramesOfTurnedItemsStayAffine) {
+    // The inverses of turned matrices round their corner off 1 unless it is kept, and the
+    // batches would then take the per-vertex path.
+    int rounded = 0;
+    for (int k = 0; k != 40; ++k) {
+        const Matrix4 mesh = Math::Translation(Vector3{0.1f * float(k), -0.4f, 0.2f}) *
+                             Math::RotationY(Deg{53.0f + 7.0f * float(k)}) * Math::Scaling(Vector3{1.7f, 1.0f, 0.8f});
+        const Matrix4 reference = Math::RotationX(Deg{-11.0f * float(k) + 1.0f}) *
+                                  Math::RotationZ(Deg{13.0f * float(k) - 5.0f}) * Math::Scaling(Vector3{0.5f + 0.1f * float(k)});
+        const MeltEffect::Frame frame = MeltEffect::MakeFrame(mesh, &reference, 1.2f, 0.3f, Vector3{1.0f});
+        EXPECT_TRUE(DeformEffect::IsAffine(frame.A) && DeformEffect::IsAffine(frame.B) && DeformEffect::IsAffine(frame.G)) << k;
+        rounded += DeformEffect::IsAffine(Math::Inverted(mesh * Math::Inverted(reference))) ? 0 : 1;
+    }
+    EXPECT_GT(rounded, 0);
+}
+
 TEST_F(MeltEffectTest, NonFiniteFalloffMovesNothing) {
     MeshItem* mesh = AddMesh({{1, -1, 1}});
     auto* melt = AddEffect<MeltEffect>(AddStack(mesh), "Melt");
