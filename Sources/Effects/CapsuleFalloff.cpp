@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "Effects/BatchTrig.h"
+#include "Effects/DeformEffect.h"
 
 namespace Plastivox {
 
@@ -79,11 +80,8 @@ void CapsuleFalloff::Setup(const CapsuleShape& shape) {
     mInvLength = length > 0.0f ? 1.0f / length : 0.0f;
     const Matrix3 rotation = length > 0.0f ? AxisFrame(axis) : Matrix3{1.0f};
     mFrame = Math::Translation(mStart) * Math::From(rotation, Vector3{0.0f});
-    mInverse = Math::Inverted(mFrame);
-    // The frame's last row is (0, 0, 0, 1), so is its inverse's; the cofactors can round the
-    // corner off 1, and the transform into the frame would then divide by a w that is not 1.
-    mInverse[0][3] = mInverse[1][3] = mInverse[2][3] = 0.0f;
-    mInverse[3][3] = 1.0f;
+    // Affine, and kept so: the transform into the frame must not divide by a w rounded off 1.
+    mInverse = DeformEffect::InvertedKeepingAffine(mFrame);
 
     mOuterOutline.Build(mLength, r0, r1);
     mInnerOutline.Build(mLength, mInnerStartRadius, mInnerEndRadius);

@@ -29,18 +29,6 @@ bool IsFinite(const Matrix4& m) {
     return true;
 }
 
-// The inverse of m, with the last row exactly (0, 0, 0, 1) when m's is. An affine matrix's
-// inverse is affine, but the cofactors can round its corner off 1; the frames made from it would
-// then send the batches down the per-vertex path, and every point would be divided by w.
-Matrix4 InvertedKeepingAffine(const Matrix4& m) {
-    Matrix4 inverse = Math::Inverted(m);
-    if (DeformEffect::IsAffine(m)) {
-        inverse[0][3] = inverse[1][3] = inverse[2][3] = 0.0f;
-        inverse[3][3] = 1.0f;
-    }
-    return inverse;
-}
-
 }  // namespace
 
 float TransformEffect::SegmentWeight(const Vector3& q, const Vector3& start, const Vector3& direction, float length,
