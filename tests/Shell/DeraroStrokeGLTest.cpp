@@ -20,7 +20,7 @@
 #include "Items/MeshItem.h"
 #include "Items/Registry.h"
 #include "Items/Undo.h"
-#include "ShellWindow.h"
+#include "SceneWindow.h"
 #include "Tools/DeraroTool.h"
 #include "Tools/DeraroToolState.h"
 #include "Tools/ToolManager.h"
@@ -29,17 +29,12 @@
 namespace Plastivox::Test {
 namespace {
 
-class DeraroStrokeTest : public ShellWindowTest {
+class DeraroStrokeTest : public SceneWindowTest {
 protected:
     void SetUp() override {
-        ShellWindowTest::SetUp();
+        SceneWindowTest::SetUp();
         ASSERT_TRUE(Frames(3));
-        // The camera on +Z looking at the origin from 6 units away.
-        CameraItem& camera = *Window->CurrentViewport()->mCamera;
-        const float placement[] = {0.0f, 0.0f, 6.0f, 0.0f, 0.0f, 0.0f};
-        const AttributeKey* keys[] = {&SceneItem::PositionXKey, &SceneItem::PositionYKey, &SceneItem::PositionZKey,
-                                      &SceneItem::RotationHKey, &SceneItem::RotationPKey, &SceneItem::RotationBKey};
-        for (int i = 0; i != 6; ++i) camera.Attributes().Get(*keys[i]).Set<Float>(placement[i]);
+        LookAlongMinusZ();
         // A sphere of radius 1 with its own matcap material, as the starter objects come.
         Sphere = new MeshItem(Registry::SceneRoot, "Sphere");
         Registry::AddMatCapMaterial(Sphere);
@@ -70,22 +65,7 @@ protected:
         UndoStack.clear();
         RedoStack.clear();
         StrokeState = DeraroStrokeState{};
-        ShellWindowTest::TearDown();
-    }
-
-    // The window position of a world point: the camera's projection over the drawn region,
-    // offset by where the region's child window begins.
-    QPointF WindowPointOf(const Vector3& world) {
-        Viewport& view = *Window->CurrentViewport();
-        const Vector4 clip = view.mCamera->ProjectionMatrix() * view.mCamera->CameraMatrix() * Vector4{world, 1.0f};
-        const Vector2 size = view.mViewportRect.Size();
-        const Vector2 pixel{(clip.x / clip.w * 0.5f + 0.5f) * size.x, (0.5f - clip.y / clip.w * 0.5f) * size.y};
-        ImGui::SetCurrentContext(Window->Integration().Context());
-        const ImGuiWindow* host = ImGui::FindWindowByName("Main Viewport");
-        EXPECT_TRUE(host && !host->DC.ChildWindows.empty());
-        if (!host || host->DC.ChildWindows.empty()) return {};
-        const ImVec2 origin = host->DC.ChildWindows[0]->DC.CursorStartPos;
-        return QPointF{origin.x + pixel.x, origin.y + pixel.y};
+        SceneWindowTest::TearDown();
     }
 
     void Mouse(QEvent::Type type, QPointF at, Qt::MouseButtons held,
@@ -147,16 +127,6 @@ protected:
         const std::span<const Vector3> points = Sphere->DeformedPositions();
         return {points.begin(), points.end()};
     }
-    QImage Grab() {
-        EXPECT_TRUE(Frames(2));
-        return Window->grabFramebuffer();
-    }
-    // The grab's pixel at a window position.
-    static QColor At(const QImage& image, const QWindow& window, QPointF at) {
-        const double scale = double(image.width()) / double(window.width());
-        return QColor{image.pixel(int(at.x() * scale), int(at.y() * scale))};
-    }
-
     MeshItem* Sphere = nullptr;
     DeraroTool* Tool = nullptr;
     VertexMorphEffect* Layer = nullptr;
