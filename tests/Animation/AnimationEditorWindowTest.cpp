@@ -14,6 +14,7 @@
 #include "Animation/AnimationPlayerController.h"
 #include "Animation/AnimationTrack.h"
 #include "Animation/AnimationTracks.h"
+#include "AnimationFixture.h"
 #include "Animation/VisibleFrames.h"
 #include "Items/NullItem.h"
 #include "Panels/PanelFixture.h"
@@ -27,7 +28,7 @@ constexpr const char* kEditor = "Animation Editor";
 class AnimationEditorWindowTest : public PanelTesting::PanelTest {
 protected:
     void SetUp() override {
-        mResetClock();
+        AnimationTest::ResetAnimationClock();
         PanelTest::SetUp();
         mItem = new NullItem(Registry::SceneRoot, "Ball", Color4{1.0f}, Color4{1.0f});
         Registry::AddItem(mItem, true);
@@ -45,7 +46,7 @@ protected:
         ReleaseAll();
         PanelTest::TearDown();
         AnimationEditor::ResetSharedState();
-        mResetClock();
+        AnimationTest::ResetAnimationClock();
     }
 
     AnimationEditor* Editor() { return Window().CurrentAnimationEditor(); }
@@ -154,17 +155,6 @@ private:
         CreateAnimationTrack(record);
         FindAnimationTrack(TrackKeyOf(record))
             ->mKeys.insert_or_assign(frame, std::make_unique<Keyframe<Float>>(Float{value}, S, S));
-    }
-    static void mResetClock() {
-        AnimationPlayerController& player = GetAnimationPlayerController();
-        player.Thread.Stop();
-        player.SetPlaying(false);
-        player.SetFrameRange(0, 120);
-        player.SetPlaybackFps(30);
-        player.SetCurrentFrame(0);
-        player.SetFrameChanged(false);
-        StartVisibleFrame = 0;
-        EndVisibleFrame = 120;
     }
 
     std::optional<ImVec2> mPressed;

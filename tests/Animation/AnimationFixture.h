@@ -20,6 +20,20 @@
 
 namespace Plastivox::AnimationTest {
 
+// The clock as the program starts it: stopped, frames 0 to 120 at 30 fps, at frame 0, and the
+// editor showing that range.
+inline void ResetAnimationClock() {
+    AnimationPlayerController& player = GetAnimationPlayerController();
+    player.Thread.Stop();
+    player.SetPlaying(false);
+    player.SetFrameRange(0, 120);
+    player.SetPlaybackFps(30);
+    player.SetCurrentFrame(0);
+    player.SetFrameChanged(false);
+    StartVisibleFrame = 0;
+    EndVisibleFrame = 120;
+}
+
 class AnimationFixture : public ::testing::Test {
 protected:
     void SetUp() override { mReset(); }
@@ -62,14 +76,7 @@ private:
         Registry::NewScene("World");
         Registry::ProcessChanges();
         SceneChanged = false;
-        AnimationPlayerController& player = GetAnimationPlayerController();
-        player.SetPlaying(false);
-        player.SetFrameRange(0, 120);
-        player.SetPlaybackFps(30);
-        player.SetCurrentFrame(0);
-        player.SetFrameChanged(false);
-        StartVisibleFrame = 0;
-        EndVisibleFrame = 120;
+        ResetAnimationClock();
         DeraroModeActive = false;
         ActiveToolId = 0;
         ToolMap.clear();

@@ -134,20 +134,9 @@ TEST_F(ItemListTest, CollapsedChildrenAreNotDrawnAndTheExpandControlKeepsTheSele
 TEST_F(ItemListTest, RenameByEnterKeepsUnchangedAndBlankNames) {
     NullItem* box = AddNull("Box");
     Frame();
-    const std::optional<ImVec2> at = RowOf(*box);
-    ASSERT_TRUE(at);
-    // A double click opens the rename field.
-    for (int i = 0; i < 2; ++i) {
-        QMouseEvent down{QEvent::MouseButtonPress, QPointF{at->x, at->y}, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier};
-        QCoreApplication::sendEvent(&Window(), &down);
-        Frame();
-        QMouseEvent up{QEvent::MouseButtonRelease, QPointF{at->x, at->y}, Qt::LeftButton, Qt::NoButton, Qt::NoModifier};
-        QCoreApplication::sendEvent(&Window(), &up);
-        Frame();
-    }
     ASSERT_NE(Window().Outliner(), nullptr);
-    ASSERT_EQ(Window().Outliner()->RenamingId(), box->Id);
-    Frame(2);
+    // A double click opens the rename field.
+    StartRename(*box);
     // Enter on the unchanged name keeps it.
     PressKey(Qt::Key_Return);
     EXPECT_EQ(box->Name, "Box");
