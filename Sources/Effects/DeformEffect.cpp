@@ -28,7 +28,8 @@ bool DeformEffect::AcceptParent(AbstractItem* oldParent, AbstractItem* newParent
 void DeformEffect::Update() {
     // The stack is queued explicitly: when it (and its mesh) was already processed in this pass,
     // before this effect or its reference item, it must evaluate once more with what changed.
-    if (DeformStack* stack = GetStack()) Registry::SetDirty(stack->Id);
+    // Queued only because the stack was updated, the effect has nothing new for it.
+    if (DeformStack* stack = GetStack(); stack && !Registry::QueuedOnlyByParent(Id)) Registry::SetDirty(stack->Id);
     Attribute* reference = mAttributes.Find(ReferenceItemKey);
     if (!reference || !reference->Changed) return;
     const std::uint64_t* id = reference->GetIf<ItemId>();

@@ -197,6 +197,11 @@ bool DeformStack::CanDelete() const {
 
 void DeformStack::Update() {
     if (!mMesh) return;
+    // Queued only because its mesh was updated, the stack is as the mesh's update found it: that
+    // update deformed with it if anything asked for it (a move or a reload of the mesh does so
+    // itself). Asking again would evaluate every vertex once more, and with a second stack on the
+    // mesh the two would keep asking in every processing.
+    if (Registry::QueuedOnlyByParent(Id)) return;
     mMesh->mDeformNeeded = true;
     // Queued explicitly rather than only as the parent: when the mesh was already processed in
     // this pass (edited together with this stack or one of its effects), it is updated once more

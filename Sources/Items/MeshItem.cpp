@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <numeric>
 #include <optional>
@@ -106,6 +107,12 @@ void MeshItem::AdoptKernel(std::string path, MeshKernel kernel) {
     mAdoptedKernel = std::move(kernel);
 }
 
+bool MeshItem::mHasStacks() const {
+    for (const SceneItem* child = GetFirstChild(); child; child = child->GetNextSibling())
+        if (child->Kind() == ItemKind::DeformStack) return true;
+    return false;
+}
+
 bool MeshItem::mLoadKernel(const std::string& path, MeshKernel& kernel) {
     if (mAdoptedKernel) {
         std::optional<MeshKernel> adopted = std::exchange(mAdoptedKernel, std::nullopt);
@@ -135,6 +142,8 @@ void MeshItem::Update() {
                 mKernel = MeshKernel{};
                 mKernel = kernel;
                 mSetupTopology();
+                // The stacks are queued as children of this update and leave the new vertices to it.
+                if (mHasStacks()) mDeformNeeded = true;
             }
             ReportError(mLoadError);
         }
@@ -142,8 +151,15 @@ void MeshItem::Update() {
 
     const bool loaded = mDeformedVertexPositions != nullptr;
 
-    // 2. Deformation.
+    // 2. Deformation. The effects' frames are taken relative to the mesh, so a move of it or of
+    // a parent changes what they give; the stacks, queued as children of this update, leave that
+    // to it.
+    if (loaded && !mDeformNeeded && mHasStacks()) {
+        const Matrix4 absolute = AbsoluteTransformation();
+        if (std::memcmp(&absolute, &mDeformedUnder, sizeof absolute) != 0) mDeformNeeded = true;
+    }
     if (mDeformNeeded && loaded) {
+        mDeformedUnder = AbsoluteTransformation();
         // The box comes with the last pass over the positions when that visited all of them.
         // While deraroing, a dab moves a few vertices of many: the box only grows by them and is
         // made exact again at the end of the stroke.

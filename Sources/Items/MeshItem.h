@@ -148,6 +148,8 @@ public:
 
 private:
     void mSetupTopology();
+    // Whether a deform stack hangs under the mesh (a disabled one too).
+    bool mHasStacks() const;
     // Evaluates the stacks into the deformed positions and the delta over the changed vertices;
     // true when that visited every vertex and also set the bounding box.
     bool mUpdateDelta();
@@ -212,6 +214,9 @@ private:
     std::string mLoadError;
     std::string mAdoptedPath;
     std::optional<MeshKernel> mAdoptedKernel;
+    // The absolute transformation the stacks last deformed under (their effects' frames are taken
+    // relative to it).
+    Matrix4 mDeformedUnder{1.0f};
 
     friend class DeformStack;
     friend class SmoothEffect;

@@ -287,6 +287,7 @@ Scene* Registry::NewScene(Scene* root) {
     mProcessed.clear();
     mRequeued.clear();
     mDeferred.clear();
+    mQueuedByParent.clear();
     return SceneRoot;
 }
 

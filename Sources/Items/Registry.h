@@ -122,6 +122,11 @@ public:
     static void SetDirty(const std::uint64_t& id);
     // Processes the queue until it stays empty.
     static void ProcessChanges();
+    // Whether the item was queued in this processing only because its parent was updated: not
+    // asked for with SetDirty, nor queued as the parent or a referrer of an updated item. An item
+    // that feeds its parent (a deform stack its mesh, an effect its stack) has then nothing new
+    // for it and must not ask for the parent's update again.
+    static bool QueuedOnlyByParent(const std::uint64_t& id);
 
     // --- Tools --------------------------------------------------------------------------------
     // Tells every tool that the selection or the scene changed; falls back to the default tool
@@ -143,6 +148,8 @@ private:
     // Queuing by change propagation itself (parent, children, referrers): refused for every id
     // already queued in this processing.
     static void mQueueNeighbour(const std::uint64_t& id);
+    // The same for a child of an updated item, remembered as queued only by its parent.
+    static void mQueueChild(const std::uint64_t& id);
     static void mEnqueue(const std::uint64_t& id, SceneItem* item);
     static void mUnregister(SceneItem* item);
     // Moves every descendant of `top` that refuses deletion to the scene root.
@@ -161,6 +168,7 @@ private:
     static inline IdSet mProcessed;             // ids updated in this processing
     static inline IdSet mRequeued;              // ids queued again after their update
     static inline IdSet mDeferred;              // ids left for the next processing
+    static inline IdSet mQueuedByParent;        // ids queued only as a child of an updated item
 };
 
 // Places, turns and scales the effect's reference item so that it covers the effect's mesh.

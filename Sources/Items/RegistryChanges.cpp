@@ -17,6 +17,7 @@ void Registry::SetDirty(const std::uint64_t& id) {
     // An id that is not registered (yet) leaves no trace, so that the item's own first update,
     // queued when it is registered, is not refused.
     if (!item) return;
+    mQueuedByParent.erase(id);  // asked for: whatever queued it before, it has news for its parent
     if (ChangeQueue.contains(id)) return;
     if (!QueuedThisRound.contains(id)) {
         QueuedThisRound.insert(id);
@@ -41,10 +42,22 @@ void Registry::SetDirty(const std::uint64_t& id) {
 
 void Registry::mQueueNeighbour(const std::uint64_t& id) {
     SceneItem* item = FindSceneItem(id);
-    if (!item || QueuedThisRound.contains(id)) return;
+    if (!item) return;
+    mQueuedByParent.erase(id);
+    if (QueuedThisRound.contains(id)) return;
     QueuedThisRound.insert(id);
     mEnqueue(id, item);
 }
+
+void Registry::mQueueChild(const std::uint64_t& id) {
+    SceneItem* item = FindSceneItem(id);
+    if (!item || QueuedThisRound.contains(id)) return;
+    QueuedThisRound.insert(id);
+    mQueuedByParent.insert(id);
+    mEnqueue(id, item);
+}
+
+bool Registry::QueuedOnlyByParent(const std::uint64_t& id) { return mProcessing && mQueuedByParent.contains(id); }
 
 void Registry::ProcessChanges() {
     if (ChangeQueue.empty() || mProcessing) return;
@@ -66,6 +79,7 @@ void Registry::ProcessChanges() {
     QueuedThisRound.clear();
     mProcessed.clear();
     mRequeued.clear();
+    mQueuedByParent.clear();
     mProcessing = false;
     if (!mDeferred.empty()) {
         for (const std::uint64_t id : mDeferred) {

@@ -119,7 +119,7 @@ void SceneItem::mRebuildTransformation() {
 
 void SceneItem::mQueueNeighbours() {
     if (SceneItem* parent = SceneItemOf(Parent())) Registry::mQueueNeighbour(parent->Id);
-    for (SceneItem* child = GetFirstChild(); child; child = child->GetNextSibling()) Registry::mQueueNeighbour(child->Id);
+    for (SceneItem* child = GetFirstChild(); child; child = child->GetNextSibling()) Registry::mQueueChild(child->Id);
     for (Attribute* record : Registry::GetReferrers(Id))
         if (record->Owner) Registry::mQueueNeighbour(*record->Owner);
 }

@@ -354,22 +354,25 @@ TEST_F(DeformStackTest, TheMeshFollowsEveryArrangementOfStacksOverEveryVertexAnd
                 if (layout.Stacks[k] == Disabled) Registry::ToggleDisabled(stack->Id);
                 effects.push_back(effect);
             }
+            // Set up in one processing, the stacks and effects ask for the mesh again after its
+            // update; the last request waits for the next processing.
             Registry::ProcessChanges();
+            Registry::ProcessChanges();
+            ASSERT_TRUE(Registry::ChangeQueue.empty());
 
             const std::span<const Vector3> rest = Rest(mesh);
             const std::size_t count = rest.size();
             ASSERT_GT(count, 300u);
             std::vector<float> influence(layout.Stacks.size(), 1.0f);
-            // expected[i], or for a vertex a list does not name, also kept[i]: a list bounds the work
-            // of an update, but an update may still recompute more.
-            auto expectMesh = [&](const std::vector<Vector3>& expected, const std::vector<Vector3>* kept, const char* what) {
+            // expected[i]: a vertex a list does not name keeps its position, as the update
+            // evaluates the listed vertices only.
+            auto expectMesh = [&](const std::vector<Vector3>& expected, const char* what) {
                 const MeshProperty3& deformed = Deformed(mesh);
                 const MeshProperty3& delta =
                     mesh->Attributes().Get(MeshItem::DeltaVertexPositionsKey).Value.Get<MeshProperty3>();
                 Range3D bounds{Vector3{FLT_MAX}, Vector3{-FLT_MAX}};
                 for (std::size_t i = 0; i != count; ++i) {
-                    const bool wasKept = kept && glm::all(glm::lessThan(glm::abs(deformed[i] - (*kept)[i]), Vector3{1e-5f}));
-                    ExpectNear(deformed[i], wasKept ? (*kept)[i] : expected[i], what, i);
+                    ExpectNear(deformed[i], expected[i], what, i);
                     ExpectNear(delta[i], deformed[i] - rest[i], what, i);
                     bounds.Min = glm::min(bounds.Min, deformed[i]);
                     bounds.Max = glm::max(bounds.Max, deformed[i]);
@@ -385,7 +388,7 @@ TEST_F(DeformStackTest, TheMeshFollowsEveryArrangementOfStacksOverEveryVertexAnd
                 }
             };
             const std::vector<Vector3> first = ExpectedPositions(rest, layout, influence);
-            expectMesh(first, nullptr, "every vertex");
+            expectMesh(first, "every vertex");
 
             // Then a list: the first enabled effect at half its weight for every third vertex.
             const auto changedEffect = std::find_if(effects.begin(), effects.end(), [&](TestEffect* effect) {
@@ -398,13 +401,81 @@ TEST_F(DeformStackTest, TheMeshFollowsEveryArrangementOfStacksOverEveryVertexAnd
             for (std::uint32_t i = 0; i < count; i += 3) listed.push_back(i);
             mesh->mChangedVertices = listed;
             Registry::ProcessChanges();
-            std::vector<Vector3> kept = ExpectedPositions(rest, layout, influence);
+            std::vector<Vector3> expected = ExpectedPositions(rest, layout, influence);
             for (std::size_t i = 0; i != count; ++i)
-                if (i % 3 != 0) kept[i] = first[i];
-            expectMesh(ExpectedPositions(rest, layout, influence), &kept, "a list");
+                if (i % 3 != 0) expected[i] = first[i];
+            expectMesh(expected, "a list");
         }
     }
     DeraroModeActive = false;
+}
+
+// A mesh (under a null) with two chained stacks of one shift each, the first effect following a
+// reference null. Whatever changes, one processing evaluates the mesh once, with the change, and
+// leaves nothing queued: the stacks and effects queued only as children of the mesh's update do
+// not ask for it again (two stacks used to ask each other in every processing, for ever).
+TEST_F(DeformStackTest, EveryChangeToAMeshOfTwoStacksEvaluatesItOnceAndSettles) {
+    struct Change {
+        const char* Name;
+        int StartsOfSecond;  // evaluations of the second stack's effect: 0 once it is disabled
+        std::size_t Shifts;  // shifts in the deformed positions afterwards
+    };
+    const Change changes[] = {
+        {"an effect of the first stack", 1, 2},  {"an effect of the second stack", 1, 2},
+        {"the second stack disabled", 0, 1},     {"the mesh moved", 1, 2},
+        {"the mesh's parent moved", 1, 2},       {"the reference null moved", 1, 2},
+        {"the mesh's object reloaded", 1, 2},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.Name);
+        Registry::NewScene("World");
+        auto* parent = new NullItem(Root(), "Parent", Color4{1.0f}, Color4{1.0f});
+        Registry::AddItem(parent, false);
+        auto* reference = new NullItem(Root(), "Reference", Color4{1.0f}, Color4{1.0f});
+        Registry::AddItem(reference, false);
+        MeshItem* mesh = AddMesh();
+        ASSERT_TRUE(Registry::Reparent(mesh, parent));
+        DeformStack* first = AddStack(mesh);
+        DeformStack* second = AddStack(mesh);
+        TestEffect* firstEffect = AddTestEffect(first, Shift);
+        TestEffect* secondEffect = AddTestEffect(second, Shift);
+        firstEffect->Attributes().Get(DeformEffect::ReferenceItemKey).Set<ItemId>(reference->Id);
+        Registry::ProcessChanges();
+        Registry::ProcessChanges();
+        ASSERT_TRUE(Registry::ChangeQueue.empty());
+        const int firstStarts = firstEffect->Starts, secondStarts = secondEffect->Starts;
+
+        const std::string name = change.Name;
+        if (name == "an effect of the first stack") SetFloat(firstEffect, EffectItem::InfluenceKey, 0.999f);
+        if (name == "an effect of the second stack") SetFloat(secondEffect, EffectItem::InfluenceKey, 0.999f);
+        if (name == "the second stack disabled") Registry::ToggleDisabled(second->Id);
+        if (name == "the mesh moved") SetFloat(mesh, SceneItem::PositionXKey, 2.0f);
+        if (name == "the mesh's parent moved") SetFloat(parent, SceneItem::PositionXKey, 2.0f);
+        if (name == "the reference null moved") SetFloat(reference, SceneItem::PositionXKey, 2.0f);
+        if (name == "the mesh's object reloaded") {
+            mesh->Attributes().Get(MeshItem::ObjectKey).Get<File>().Path = "/IcoSphere";
+            mesh->Attributes().Get(MeshItem::ObjectKey).Changed = true;
+            Registry::SetDirty(mesh->Id);
+        }
+        Registry::ProcessChanges();
+        EXPECT_TRUE(Registry::ChangeQueue.empty());
+        EXPECT_EQ(firstEffect->Starts - firstStarts, 1);
+        EXPECT_EQ(secondEffect->Starts - secondStarts, change.StartsOfSecond);
+
+        const std::span<const Vector3> rest = Rest(mesh);
+        ASSERT_EQ(Deformed(mesh).Size(), rest.size());
+        if (name == "the mesh's object reloaded") {
+            EXPECT_NE(rest.size(), 24u);
+        }
+        const float weight = name.starts_with("an effect") ? 0.999f : 1.0f;
+        const Vector3 shift = kShift * (change.Shifts == 2 ? 1.0f + weight : 1.0f);
+        for (std::size_t i = 0; i != rest.size(); ++i) ExpectNear(Deformed(mesh)[i], rest[i] + shift, "deformed", i);
+
+        // Nothing changed: nothing is evaluated.
+        Registry::ProcessChanges();
+        EXPECT_EQ(firstEffect->Starts - firstStarts, 1);
+        EXPECT_EQ(secondEffect->Starts - secondStarts, change.StartsOfSecond);
+    }
 }
 
 TEST_F(DeformStackTest, DeletingTheStackRedeformsTheMeshWithoutIt) {

@@ -2,6 +2,7 @@
 // parent, children and referrers, the gizmo canvases and the render hook's matrix cache.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,39 @@ TEST_F(RegistryChangesTest, ItemChangedAfterItsUpdateIsUpdatedAgain) {
     EXPECT_FALSE(mesh->Get(SceneItem::ScaleXKey).Changed);
     EXPECT_EQ(Math::TransformPoint(mesh->Transformation(), Vector3{1, 0, 0}), Vector3(3, 0, 0));
     EXPECT_TRUE(Registry::ChangeQueue.empty());
+}
+
+// Why each item of a fan-out was queued, as its own update sees it: only a child of an updated
+// item is "queued only by its parent"; one also asked for, or queued as a parent or a referrer,
+// is not; outside processing nothing is.
+TEST_F(RegistryChangesTest, OnlyAChildOfAnUpdatedItemIsQueuedOnlyByItsParent) {
+    TestItem* parent = AddItem("Parent");
+    TestItem* child = AddItem("Child", parent);
+    TestItem* askedChild = AddItem("Asked Child", parent);
+    TestItem* grandchild = AddItem("Grandchild", child);
+    TestItem* referrer = AddItem("Referrer");
+    TestItem* referringChild = AddItem("Referring Child", parent);
+    for (TestItem* item : {referrer, referringChild}) {
+        item->Get(TestItem::TargetKey).Get<ItemId>() = parent->Id;
+        Registry::AddReference(parent->Id, &item->Get(TestItem::TargetKey));
+    }
+    Process();
+    std::map<const SceneItem*, bool> seen;
+    for (TestItem* item : {parent, child, askedChild, grandchild, referrer, referringChild})
+        item->OnUpdate = [&](TestItem& self) { seen[&self] = Registry::QueuedOnlyByParent(self.Id); };
+    parent->OnUpdate = [&](TestItem& self) {
+        seen[&self] = Registry::QueuedOnlyByParent(self.Id);
+        Registry::SetDirty(askedChild->Id);
+    };
+    parent->Get(SceneItem::PositionXKey).Set<Float>(1.0f);
+    Process();
+    const std::pair<const TestItem*, bool> expected[] = {{parent, false},    {child, true},     {askedChild, false},
+                                                         {grandchild, true}, {referrer, false}, {referringChild, false}};
+    for (const auto& [item, byParent] : expected) {
+        ASSERT_TRUE(seen.contains(item)) << item->Name;
+        EXPECT_EQ(seen[item], byParent) << item->Name;
+    }
+    EXPECT_FALSE(Registry::QueuedOnlyByParent(child->Id));
 }
 
 TEST_F(RegistryChangesTest, ItemsFeedingEachOtherDoNotLoopForever) {
