@@ -141,11 +141,27 @@ void UpdateAllVertexNormalsAndRecords(std::span<const std::uint32_t> vertexFaceR
     MeshVertex* record = records.data();
     // 48-byte records: all of them are aligned when the first one is.
     const bool stream = reinterpret_cast<std::uintptr_t>(record) % 16 == 0;
+    // How many vertices ahead the face normals are asked for: the faces around a vertex are read
+    // through its list, which the processor cannot foresee, and waiting for each of them leaves
+    // the memory idle; far enough ahead to hide a miss, near enough to stay in the caches.
+    constexpr std::size_t kAhead = 48;
     ParallelForRange(0, count, [=](std::size_t begin, std::size_t end) {
         // The normals are streamed as well: the records carry them on, nothing reads them back soon.
         StreamVector3s(out, begin, end, [=](std::size_t v) {
             std::uint32_t faceCount = ranges[2 * v], offset = ranges[2 * v + 1];
             if (offset > flatSize || faceCount > flatSize - offset) faceCount = offset = 0;  // a corrupt range reads nothing
+#if defined(__SSE2__)
+            // The first and the sixth face of the vertex kAhead on: in a mesh of mostly six faces
+            // per vertex they lie in the two rows of faces its list runs through.
+            if (v + kAhead < end) {
+                const std::uint32_t ahead = ranges[2 * (v + kAhead) + 1];
+                if (ahead < flatSize) {
+                    _mm_prefetch(reinterpret_cast<const char*>(normals + faces[ahead]), _MM_HINT_T0);
+                    const std::size_t sixth = std::min<std::size_t>(ahead + 5, flatSize - 1);
+                    _mm_prefetch(reinterpret_cast<const char*>(normals + faces[sixth]), _MM_HINT_T0);
+                }
+            }
+#endif
             const Vector3 normal = MeanFaceNormal(faces + offset, faceCount, normals);
 #if defined(__SSE2__)
             if (stream) {
