@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -333,5 +334,105 @@ TEST(MeshOctreeTest, UpdateOfManyTrianglesAtOnceKeepsEveryLeafIntact) {
     for (std::uint32_t t = 0; t < 4000; t += 2) {
         SCOPED_TRACE(t);
         EXPECT_TRUE(soup.Octree.LeafOf(t)->Cell.Contains(soup.Centers[t]));
+    }
+}
+
+namespace {
+
+bool HoldsBox(const Range3D& range, const Range3D& box) {
+    return glm::all(glm::lessThanEqual(range.Min, box.Min)) && glm::all(glm::lessThanEqual(box.Max, range.Max));
+}
+
+bool HoldsPoint(const Range3D& cell, const Vector3& p) {
+    return glm::all(glm::lessThanEqual(cell.Min, p)) && glm::all(glm::lessThan(p, cell.Max));
+}
+
+}  // namespace
+
+// The refit works leaf by leaf in parallel; its result must be that of taking the list in order,
+// one entry at a time: the leaves' lists in the same order, and every node's bounds the same
+// bits. The model below does just that, on a copy of the tree's lists and bounds.
+TEST(MeshOctreeTest, UpdateGivesTheTreeOfTakingTheListInOrder) {
+    Soup soup = Row(4000);
+    soup.Build();
+    std::map<const MeshOctree::Node*, std::vector<std::uint32_t>> faces;
+    std::map<const MeshOctree::Node*, Range3D> bounds;
+    std::vector<const MeshOctree::Node*> leafOf(soup.TriangleCount(), nullptr);
+    for (std::vector<const MeshOctree::Node*> stack{soup.Octree.Root()}; !stack.empty();) {
+        const MeshOctree::Node* n = stack.back();
+        stack.pop_back();
+        bounds[n] = n->Bounds;
+        faces[n] = n->Faces;
+        for (const std::uint32_t t : n->Faces) leafOf[t] = n;
+        if (!n->IsLeaf())
+            for (const auto& child : n->Children) stack.push_back(child.get());
+    }
+    auto grow = [&](const MeshOctree::Node* n, const Range3D& box) {
+        for (; n != nullptr && !HoldsBox(bounds[n], box); n = n->Parent) bounds[n] = Math::PlainJoin(bounds[n], box);
+    };
+    auto deepest = [&](const Vector3& center) -> const MeshOctree::Node* {
+        const MeshOctree::Node* n = soup.Octree.Root();
+        if (!HoldsPoint(n->Cell, center)) return nullptr;
+        while (!n->IsLeaf()) {
+            const MeshOctree::Node* next = nullptr;
+            for (const auto& child : n->Children)
+                if (HoldsPoint(child->Cell, center)) next = child.get();
+            if (next == nullptr) break;
+            n = next;
+        }
+        return n;
+    };
+
+    // Many triangles of few leaves move, some listed twice, some far, some by a hair (their boxes
+    // leave the leaf's bounds while their centres stay), some not at all.
+    IndexList changed;
+    for (std::uint32_t t = 0; t < 4000; t += 3) {
+        const float along = t % 2 == 0 ? static_cast<float>((11 * t) % 4000) - static_cast<float>(t) : 0.002f;
+        for (unsigned k = 0; k != 3; ++k) soup.Points[soup.Triangles[3 * t + k]] += Vector3{along, 0.02f * static_cast<float>(t % 5), 0.05f};
+        changed.push_back(t);
+        if (t % 9 == 0) changed.push_back(t);
+    }
+    for (std::uint32_t t = 1; t < 4000; t += 7) changed.push_back(t);
+    soup.Refresh();
+
+    std::vector<std::uint32_t> moved;
+    for (const std::uint32_t t : changed) {
+        if (HoldsPoint(leafOf[t]->Cell, soup.Centers[t]))
+            grow(leafOf[t], soup.Boxes[t]);
+        else
+            moved.push_back(t);
+    }
+    std::vector<const MeshOctree::Node*> previous;
+    for (const std::uint32_t t : moved) {
+        const MeshOctree::Node* leaf = leafOf[t];
+        previous.push_back(leaf);
+        if (leaf == nullptr) continue;
+        std::vector<std::uint32_t>& list = faces[leaf];
+        *std::find(list.begin(), list.end(), t) = list.back();
+        list.pop_back();
+        leafOf[t] = nullptr;
+    }
+    for (std::size_t i = 0; i != moved.size(); ++i) {
+        if (previous[i] == nullptr) continue;
+        const std::uint32_t t = moved[i];
+        const MeshOctree::Node* target = deepest(soup.Centers[t]);
+        if (target != nullptr) grow(target, soup.Boxes[t]);
+        if (target == nullptr || !target->IsLeaf()) {
+            target = previous[i];
+            grow(target, soup.Boxes[t]);
+        }
+        faces[target].push_back(t);
+        leafOf[t] = target;
+    }
+    ASSERT_GT(moved.size(), 500u);
+
+    const MeshOctree::Node* root = soup.Octree.Root();
+    soup.Octree.Update(changed);
+    ASSERT_EQ(soup.Octree.Root(), root) << "a refit, not a rebuild";
+    ExpectConsistent(soup);
+    for (const auto& [node, list] : faces) {
+        EXPECT_EQ(node->Faces, list);
+        EXPECT_EQ(node->Bounds.Min, bounds[node].Min);
+        EXPECT_EQ(node->Bounds.Max, bounds[node].Max);
     }
 }
