@@ -190,10 +190,7 @@ Range3D PositionBounds(std::span<const Vector3> positions) {
                 box.Max = glm::max(box.Max, positions[i]);
             }
         },
-        [](Range3D& left, const Range3D& right) {
-            left.Min = glm::min(left.Min, right.Min);
-            left.Max = glm::max(left.Max, right.Max);
-        });
+        [](Range3D& left, const Range3D& right) { JoinBox(left, right); });
 }
 
 }  // namespace Plastivox

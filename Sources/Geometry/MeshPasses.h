@@ -121,6 +121,13 @@ void UpdateAllVertexNormalsAndRecords(std::span<const std::uint32_t> vertexFaceR
                                       std::span<const Vector3> positions, std::span<const Vector3> colors,
                                       std::span<Vector3> vertexNormals, std::span<MeshVertex> records);
 
+// Grows box to hold other: component-wise minima and maxima, as the reductions over positions
+// join their parts.
+inline void JoinBox(Range3D& box, const Range3D& other) {
+    box.Min = glm::min(box.Min, other.Min);
+    box.Max = glm::max(box.Max, other.Max);
+}
+
 // The box of all positions, as a parallel reduction; (+FLT_MAX, -FLT_MAX) on every axis when
 // there are none.
 Range3D PositionBounds(std::span<const Vector3> positions);

@@ -237,10 +237,7 @@ public:
 
     Range3D Box() {
         Range3D box = EmptyBox();
-        for (const Range3D& part : mBoxes) {
-            box.Min = glm::min(box.Min, part.Min);
-            box.Max = glm::max(box.Max, part.Max);
-        }
+        for (const Range3D& part : mBoxes) JoinBox(box, part);
         return box;
     }
 
@@ -353,10 +350,7 @@ bool MeshItem::mUpdateDelta() {
             box.Min = low;
             box.Max = high;
         },
-        [](Range3D& left, const Range3D& right) {
-            left.Min = glm::min(left.Min, right.Min);
-            left.Max = glm::max(left.Max, right.Max);
-        });
+        [](Range3D& left, const Range3D& right) { JoinBox(left, right); });
     if (changed.size() == count) return true;
     changed.resize(count);
     std::uint32_t* indices = changed.data();
