@@ -112,6 +112,26 @@ IndexList ParallelGatherTouched(std::size_t begin, std::size_t end, Body&& body)
         ParallelDetail::AppendIndices);
 }
 
+// list = 0, 1, ..., count - 1, written in parallel. A vector grown from empty zero-fills the new
+// entries first, on one thread, which for a million of them costs several times the parallel
+// fill; so spare, storage the caller keeps between fills, is swapped in when it already holds
+// count entries. ClearKeepingStorage gives it back.
+inline void FillAllIndices(IndexList& list, IndexList& spare, std::size_t count) {
+    if (list.size() < count && spare.size() >= count) list.swap(spare);
+    list.resize(count);
+    std::uint32_t* indices = list.data();
+    ParallelForRange(0, count, [=](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i != end; ++i) indices[i] = static_cast<std::uint32_t>(i);
+    });
+}
+
+// Empties list. Its entries are kept as spare's for the next FillAllIndices when it holds more
+// of them than spare does.
+inline void ClearKeepingStorage(IndexList& list, IndexList& spare) {
+    if (list.size() > spare.size()) list.swap(spare);
+    list.clear();
+}
+
 // The in-place pass over a list of elements: an EMPTY list visits every index of [0, count) in
 // order; any other list is read, step k visiting indices[k] (unlike ParallelForIndices, a list as
 // long as count is still read). body(index) runs for each step in parallel. When `touched` is not

@@ -10,7 +10,9 @@
 
 #include "Core/Math.h"
 
-#if defined(__SSE2__)
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
 
@@ -47,9 +49,33 @@ void StreamVector3s(Vector3* out, std::size_t begin, std::size_t end, Value&& va
 #endif
 }
 
-// The n vectors of values copied to out in the same way.
+// Orders the streamed stores before whatever the caller does next (another thread may then read
+// them): once after a run of the unfenced stores below.
+inline void StreamFence() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+// out[i] = values[i] for i in [0, n), flat over the floats: whole 64-byte lines with one streamed
+// store each where the processor has 64-byte vectors (16-byte blocks otherwise), the floats
+// before the first and after the last with plain ones. Unfenced: a fence costs about as much as
+// the stores of a small batch, so a loop of batches fences once, with StreamFence, at its end.
+inline void StreamFloats(float* out, const float* values, std::size_t n) {
+    std::size_t i = 0;
+#if defined(__AVX512F__)
+    for (; i != n && reinterpret_cast<std::uintptr_t>(out + i) % 64 != 0; ++i) out[i] = values[i];
+    for (; n - i >= 16; i += 16) _mm512_stream_ps(out + i, _mm512_loadu_ps(values + i));
+#elif defined(__SSE2__)
+    for (; i != n && reinterpret_cast<std::uintptr_t>(out + i) % 16 != 0; ++i) out[i] = values[i];
+    for (; n - i >= 4; i += 4) _mm_stream_ps(out + i, _mm_loadu_ps(values + i));
+#endif
+    for (; i != n; ++i) out[i] = values[i];
+}
+
+// The n vectors of values copied to out in the same way, unfenced as well.
 inline void StreamVector3s(Vector3* out, const Vector3* values, std::size_t n) {
-    StreamVector3s(out, 0, n, [=](std::size_t i) { return values[i]; });
+    StreamFloats(reinterpret_cast<float*>(out), reinterpret_cast<const float*>(values), 3 * n);
 }
 
 }  // namespace Plastivox

@@ -37,14 +37,6 @@ bool FindMeshArrays(MeshItem& mesh, std::size_t count, MeshArrays& arrays) {
 
 // The index list after a gathering pass that ran over every vertex: 0 .. count-1 in order, which
 // is what gathering in step order yields, written without gathering per task.
-void FillAllIndices(IndexList& list, std::size_t count) {
-    list.resize(count);
-    std::uint32_t* indices = list.data();
-    ParallelForRange(0, count, [=](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i != end; ++i) indices[i] = static_cast<std::uint32_t>(i);
-    });
-}
-
 // Vertices per DeformRange call: large enough that the virtual call and the batch set-up vanish
 // per vertex, small enough that the three batch arrays stay on the worker's stack and in L1.
 constexpr std::size_t kBatchSize = 256;
@@ -157,6 +149,8 @@ void RunEffect(EffectItem& effect, const IndexList& list, std::size_t count, con
                 pass.Finish->Batch(pass.Delta ? deltaBuffer : folded, first, n);
             }
         }
+        // The streamed stores of every batch (the finish's too) are ordered before the task ends.
+        if (all && pass.Finish) StreamFence();
     });
 }
 
@@ -340,7 +334,7 @@ void DeformStack::Evaluate(std::span<const Vector3> previous, DeformStackFinish*
         RunEffect(*effect, list, count, pass);
         if (finishing) finish->Done = true;
         targetReady = true;
-        if (gather) FillAllIndices(list, count);
+        if (gather) FillAllIndices(list, mesh.mSpareChangedVertices, count);
         effect->Finish();
     }
     mInput = {};
@@ -349,7 +343,7 @@ void DeformStack::Evaluate(std::span<const Vector3> previous, DeformStackFinish*
     if (chained && !fused) {
         const bool gather = list.empty();
         ParallelForIndices(list, count, [=](std::size_t i) { delta[i] = deformed[i] - meshDeformed[i]; });
-        if (gather) FillAllIndices(list, count);
+        if (gather) FillAllIndices(list, mesh.mSpareChangedVertices, count);
     }
 }
 

@@ -18,7 +18,8 @@ public:
     virtual ~DeformStackFinish() = default;
 
     // Worker threads, each vertex once: delta[k] is the stack's final delta of vertex first + k,
-    // for k < count.
+    // for k < count. Streamed stores may be left unfenced: the stack fences at the end of each
+    // task, after its last batch.
     virtual void Batch(const Vector3* delta, std::size_t first, std::size_t count) = 0;
 
     // Set by the stack when every vertex went through Batch; otherwise the mesh does the step

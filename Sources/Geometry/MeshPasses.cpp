@@ -2,6 +2,7 @@
 
 #include "Core/StreamedStores.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 
@@ -180,16 +181,47 @@ void UpdateAllVertexNormalsAndRecords(std::span<const std::uint32_t> vertexFaceR
     });
 }
 
+void GrowBox(Range3D& box, const Vector3* positions, std::size_t count) {
+    // Sixteen vertices are 48 floats, so lane l of the running minima and maxima always sees
+    // component l % 3. The comparisons are glm::min's and glm::max's, which keep the running
+    // value when the new one is NaN. The box is kept in locals: through the reference, every
+    // store could change it as far as the compiler knows.
+    constexpr std::size_t kLanes = 48;
+    Vector3 low = box.Min, high = box.Max;
+    const std::size_t blocks = count / 16;
+    if (blocks != 0) {
+        alignas(64) float lows[kLanes];
+        alignas(64) float highs[kLanes];
+        for (std::size_t l = 0; l != kLanes; l += 3) {
+            lows[l] = low.x, lows[l + 1] = low.y, lows[l + 2] = low.z;
+            highs[l] = high.x, highs[l + 1] = high.y, highs[l + 2] = high.z;
+        }
+        const float* floats = reinterpret_cast<const float*>(positions);
+        for (std::size_t b = 0; b != blocks; ++b) {
+            const float* block = floats + b * kLanes;
+            for (std::size_t l = 0; l != kLanes; ++l) {
+                lows[l] = block[l] < lows[l] ? block[l] : lows[l];
+                highs[l] = highs[l] < block[l] ? block[l] : highs[l];
+            }
+        }
+        for (std::size_t l = 0; l != kLanes; l += 3) {
+            low = glm::min(low, Vector3{lows[l], lows[l + 1], lows[l + 2]});
+            high = glm::max(high, Vector3{highs[l], highs[l + 1], highs[l + 2]});
+        }
+    }
+    for (std::size_t i = blocks * 16; i != count; ++i) {
+        low = glm::min(low, positions[i]);
+        high = glm::max(high, positions[i]);
+    }
+    box.Min = low;
+    box.Max = high;
+}
+
 Range3D PositionBounds(std::span<const Vector3> positions) {
     const Range3D empty{Vector3{FLT_MAX}, Vector3{-FLT_MAX}};
     return ParallelReduce(
         0, positions.size(), empty,
-        [&](std::size_t begin, std::size_t end, Range3D& box) {
-            for (std::size_t i = begin; i != end; ++i) {
-                box.Min = glm::min(box.Min, positions[i]);
-                box.Max = glm::max(box.Max, positions[i]);
-            }
-        },
+        [&](std::size_t begin, std::size_t end, Range3D& box) { GrowBox(box, positions.data() + begin, end - begin); },
         [](Range3D& left, const Range3D& right) { JoinBox(left, right); });
 }
 

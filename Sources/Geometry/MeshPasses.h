@@ -128,6 +128,11 @@ inline void JoinBox(Range3D& box, const Range3D& other) {
     box.Max = glm::max(box.Max, other.Max);
 }
 
+// Grows box to hold positions[0, count): the same minima and maxima as taking glm::min and
+// glm::max vertex by vertex (a NaN component is passed over either way), taken over the flat
+// floats sixteen vertices at a time so that they run at the vector units' full width.
+void GrowBox(Range3D& box, const Vector3* positions, std::size_t count);
+
 // The box of all positions, as a parallel reduction; (+FLT_MAX, -FLT_MAX) on every axis when
 // there are none.
 Range3D PositionBounds(std::span<const Vector3> positions);

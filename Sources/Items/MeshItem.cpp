@@ -189,7 +189,7 @@ void MeshItem::Update() {
             }
         }
         TellVolume(GetParent());
-        mChangedVertices.clear();
+        ClearKeepingStorage(mChangedVertices, mSpareChangedVertices);
     }
 
     // 4. Material options, pushed only when they change.
@@ -219,20 +219,32 @@ public:
         : mBase(base), mRest(rest), mRestCount(restCount), mPositions(positions), mDeltas(deltas) {}
 
     void Batch(const Vector3* delta, std::size_t first, std::size_t count) override {
-        Range3D& box = mBoxes.local();
-        Vector3 low = box.Min, high = box.Max;
-        for (std::size_t k = 0; k != count; ++k) {
-            const Vector3 p = mBase[first + k] + delta[k];
-            mPositions[first + k] = p;
-            low = glm::min(low, p);
-            high = glm::max(high, p);
+        // Flat over the batch's floats: the sums and differences of the vectors, component by
+        // component, at the vector units' full width.
+        const float* base = reinterpret_cast<const float*>(mBase + first);
+        const float* added = reinterpret_cast<const float*>(delta);
+        float* positions = reinterpret_cast<float*>(mPositions + first);
+        const std::size_t floats = 3 * count;
+        // After an earlier stack the positions so far are the positions themselves: each float
+        // is then read and written in place, which is no dependence between iterations.
+#pragma GCC ivdep
+        for (std::size_t j = 0; j != floats; ++j) positions[j] = base[j] + added[j];
+        GrowBox(mBoxes.local(), mPositions + first, count);
+
+        // The positions are read again by the normals that follow; the delta is not, so it is
+        // streamed from a buffer.
+        const std::size_t withRest = first < mRestCount ? std::min(count, mRestCount - first) : 0;
+        const float* rest = reinterpret_cast<const float*>(mRest + first);
+        float* deltas = reinterpret_cast<float*>(mDeltas + first);
+        constexpr std::size_t kBlock = 3 * 256;
+        alignas(64) float differences[kBlock];
+        for (std::size_t j = 0; j < floats; j += kBlock) {
+            const std::size_t n = std::min(kBlock, floats - j);
+            const std::size_t fromRest = std::min(n, 3 * withRest > j ? 3 * withRest - j : 0);
+            for (std::size_t k = 0; k != fromRest; ++k) differences[k] = positions[j + k] - rest[j + k];
+            std::fill(differences + fromRest, differences + n, 0.0f);
+            StreamFloats(deltas + j, differences, n);
         }
-        box.Min = low;
-        box.Max = high;
-        // The positions are read again by the normals that follow; the delta is not.
-        StreamVector3s(mDeltas, first, first + count, [&](std::size_t i) {
-            return i < mRestCount ? mPositions[i] - mRest[i] : Vector3{0.0f};
-        });
     }
 
     Range3D Box() {
@@ -338,25 +350,16 @@ bool MeshItem::mUpdateDelta() {
     mBoundingBox = ParallelReduce(
         0, count, MeshFinish::EmptyBox(),
         [&](std::size_t begin, std::size_t end, Range3D& box) {
-            // The box in locals: kept in the reduction's body, every store of a position could
-            // change it as far as the compiler knows, and it would be stored and loaded again for
-            // each vertex.
-            Vector3 low = box.Min, high = box.Max;
-            for (std::size_t i = begin; i != end; ++i) {
-                finish(i);
-                low = glm::min(low, positions[i]);
-                high = glm::max(high, positions[i]);
+            // The box of each run of positions while they are still in the nearest cache.
+            constexpr std::size_t kRun = 256;
+            for (std::size_t first = begin; first < end; first += kRun) {
+                const std::size_t last = std::min(end, first + kRun);
+                for (std::size_t i = first; i != last; ++i) finish(i);
+                GrowBox(box, positions + first, last - first);
             }
-            box.Min = low;
-            box.Max = high;
         },
         [](Range3D& left, const Range3D& right) { JoinBox(left, right); });
-    if (changed.size() == count) return true;
-    changed.resize(count);
-    std::uint32_t* indices = changed.data();
-    ParallelForRange(0, count, [=](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i != end; ++i) indices[i] = static_cast<std::uint32_t>(i);
-    });
+    if (changed.size() != count) FillAllIndices(changed, mSpareChangedVertices, count);
     return true;
 }
 
@@ -431,6 +434,7 @@ void MeshItem::mSetupTopology() {
     mVertexStamps.Resize(vertexCount);
     mFaceStamps.Resize(faceCount);
     mChangedVertices.reserve(vertexCount);
+    mSpareChangedVertices = IndexList{};
 
     mOctree.Build(DeformedPositions(), mTriangles, mFaceCenters, mFaceBoxes);
 

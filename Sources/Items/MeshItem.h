@@ -143,6 +143,8 @@ public:
     bool mDeformNeeded = false;
     // The vertices whose deformation and shading the next Update recomputes; empty means all.
     IndexList mChangedVertices;
+    // Storage for a list of every vertex, kept between updates (FillAllIndices).
+    IndexList mSpareChangedVertices;
     // Three vertex indices per triangle (a view of the face corners), renewed by every set-up.
     std::span<const std::uint32_t> mTriangles;
 

@@ -134,6 +134,36 @@ TEST(ParallelTest, ParallelGatherTouchedReturnsAscendingIndices) {
     }
 }
 
+// Filled from spare storage or grown, the list is every index in order; cleared, the longer of
+// the two lists' storages is kept as spare for the next fill.
+TEST(ParallelTest, FillAllIndicesUsesTheSpareStorageAndClearingKeepsIt) {
+    struct Case { const char* Name; std::size_t Spare; std::size_t Count; bool Swapped; };
+    const Case cases[] = {{"NoSpare", 0, 1000, false}, {"SpareAsLong", 1000, 1000, true},
+                          {"SpareLonger", 5000, 1000, true}, {"SpareShorter", 10, 1000, false}, {"Nothing", 7, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        IndexList list;
+        list.reserve(8);
+        IndexList spare(c.Spare, 77u);
+        const std::uint32_t* spareData = spare.data();
+        FillAllIndices(list, spare, c.Count);
+        EXPECT_EQ(list, Iota(c.Count));
+        if (c.Swapped) EXPECT_EQ(list.data(), spareData);
+        EXPECT_EQ(spare.size(), c.Swapped ? 0u : c.Spare);
+
+        const std::size_t longer = std::max(list.size(), spare.size());
+        const std::uint32_t* filled = list.data();
+        ClearKeepingStorage(list, spare);
+        EXPECT_TRUE(list.empty());
+        EXPECT_EQ(spare.size(), longer);
+        if (c.Count > c.Spare || c.Swapped) EXPECT_EQ(spare.data(), filled);
+
+        // The next fill of as many entries takes the kept storage and fills it again.
+        FillAllIndices(list, spare, c.Count);
+        EXPECT_EQ(list, Iota(c.Count));
+    }
+}
+
 TEST(ParallelTest, ParallelForListedGathersInStepOrder) {
     struct Case { const char* Name; IndexList Indices; std::size_t Count; IndexList Before; IndexList After; };
     const Case cases[] = {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,42 @@ TEST(MeshPassesTest, PositionBounds) {
     const std::vector<Vector3> same(1000, Vector3{1, 2, 3});
     EXPECT_EQ(PositionBounds(same).Min, (Vector3{1, 2, 3}));
     EXPECT_EQ(PositionBounds(same).Max, (Vector3{1, 2, 3}));
+}
+
+// GrowBox takes sixteen vertices at a time over the flat floats and the rest one by one: every
+// count around those blocks, with the extremes in any lane, must give the box of the vertex-by-
+// vertex minima and maxima, grown from the box it is handed, and pass over NaN components.
+TEST(MeshPassesTest, GrowBoxGivesTheBoxOfTakingTheVerticesOneByOne) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const std::size_t count : {0u, 1u, 15u, 16u, 17u, 47u, 48u, 49u, 1000u}) {
+        for (const bool withNan : {false, true}) {
+            SCOPED_TRACE(testing::Message() << count << " vertices" << (withNan ? ", some NaN" : ""));
+            std::vector<Vector3> positions(count);
+            for (std::size_t i = 0; i != count; ++i) {
+                // Values whose extremes fall in different lanes and components for each count.
+                const float a = float((i * 37) % 101) - 50.0f, b = float((i * 53) % 89) - 40.0f;
+                positions[i] = Vector3{a, -b, a * b * 0.01f};
+                if (withNan && i % 5 == 2) positions[i][static_cast<int>(i % 3)] = nan;
+            }
+            const Range3D start{Vector3{-45.0f, 3.0f, FLT_MAX}, Vector3{48.0f, -2.0f, -FLT_MAX}};
+            Range3D expected = start;
+            for (const Vector3& p : positions) {
+                expected.Min = glm::min(expected.Min, p);
+                expected.Max = glm::max(expected.Max, p);
+            }
+            Range3D box = start;
+            GrowBox(box, positions.data(), count);
+            EXPECT_EQ(box.Min, expected.Min);
+            EXPECT_EQ(box.Max, expected.Max);
+            if (count != 0) {
+                const Range3D all = PositionBounds(positions);
+                Range3D fromEmpty{Vector3{FLT_MAX}, Vector3{-FLT_MAX}};
+                GrowBox(fromEmpty, positions.data(), count);
+                EXPECT_EQ(all.Min, fromEmpty.Min);
+                EXPECT_EQ(all.Max, fromEmpty.Max);
+            }
+        }
+    }
 }
 
 // The whole-mesh passes must give the same bits as the list passes they stand in for, including
