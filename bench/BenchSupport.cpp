@@ -87,4 +87,9 @@ DeformStack* AddBoundStack(MeshItem* mesh) {
     return stack;
 }
 
+void SetChangedVertices(MeshItem& mesh, const IndexList& list) {
+    ClearKeepingStorage(mesh.mChangedVertices, mesh.mSpareChangedVertices);
+    mesh.mChangedVertices.insert(mesh.mChangedVertices.end(), list.begin(), list.end());
+}
+
 }  // namespace Plastivox::Bench

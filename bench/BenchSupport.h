@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Core/Math.h"
+#include "Core/Parallel.h"
 
 namespace Plastivox {
 class DeformStack;
@@ -40,5 +41,11 @@ MeshItem* AddGridMesh(const std::string& name, std::uint32_t width, std::uint32_
 
 // A "Deform Stack" registered and bound under the mesh, processed once.
 DeformStack* AddBoundStack(MeshItem* mesh);
+
+// Sets the mesh's changed list as its update leaves it for the next one: emptied, with the storage
+// of a list of every vertex kept, then holding `list` (empty for every vertex). A benchmark that
+// evaluates a stack directly must start from that, or it times a growth of the list the program
+// does not do.
+void SetChangedVertices(MeshItem& mesh, const IndexList& list);
 
 }  // namespace Plastivox::Bench

@@ -60,7 +60,7 @@ void BM_SmoothEffect(benchmark::State& state) {
         Vector3* meshDeformed = ResetToRest(*scene.Mesh);
         meshDeformed[0].y += nudge;
         nudge = -nudge;
-        scene.Mesh->mChangedVertices = list;
+        Bench::SetChangedVertices(*scene.Mesh, list);
         const auto start = Clock::now();
         scene.Stack->Evaluate();
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
@@ -94,7 +94,7 @@ void BM_SmoothEffectStrengthOnly(benchmark::State& state) {
         ResetToRest(*scene.Mesh);
         smooth->Attributes().Get(SmoothEffect::StrengthKey).Get<Float>() = strength;
         strength = 1.0f - strength;
-        scene.Mesh->mChangedVertices.clear();
+        Bench::SetChangedVertices(*scene.Mesh, {});
         const auto start = Clock::now();
         scene.Stack->Evaluate();
         seconds += std::chrono::duration<double>(Clock::now() - start).count();

@@ -100,7 +100,7 @@ void BM_StackEffect(benchmark::State& state) {
     }
     double seconds = 0.0;
     for (auto _ : state) {
-        grid.Mesh->mChangedVertices = list;
+        Bench::SetChangedVertices(*grid.Mesh, list);
         const auto start = Clock::now();
         grid.Stack->Evaluate();
         seconds += std::chrono::duration<double>(Clock::now() - start).count();

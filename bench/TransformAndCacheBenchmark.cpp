@@ -109,7 +109,7 @@ void BM_TransformEffect(benchmark::State& state) {
     const std::size_t count = grid.Mesh->VertexCount();
     double seconds = 0.0;
     for (auto _ : state) {
-        grid.Mesh->mChangedVertices.clear();
+        Bench::SetChangedVertices(*grid.Mesh, {});
         const auto start = Clock::now();
         grid.Stack->Evaluate();
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
