@@ -35,8 +35,6 @@ bool FindMeshArrays(MeshItem& mesh, std::size_t count, MeshArrays& arrays) {
     return true;
 }
 
-// The index list after a gathering pass that ran over every vertex: 0 .. count-1 in order, which
-// is what gathering in step order yields, written without gathering per task.
 // Vertices per DeformRange call: large enough that the virtual call and the batch set-up vanish
 // per vertex, small enough that the three batch arrays stay on the worker's stack and in L1.
 constexpr std::size_t kBatchSize = 256;
@@ -334,6 +332,8 @@ void DeformStack::Evaluate(std::span<const Vector3> previous, DeformStackFinish*
         RunEffect(*effect, list, count, pass);
         if (finishing) finish->Done = true;
         targetReady = true;
+        // A gathering pass over every vertex yields 0 .. count-1 in order: written without
+        // gathering per task.
         if (gather) FillAllIndices(list, mesh.mSpareChangedVertices, count);
         effect->Finish();
     }
