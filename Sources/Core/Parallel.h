@@ -1,9 +1,10 @@
-// Parallel.h: parallel loops over index ranges (TBB, automatic partitioner) and the reductions
-// that also gather the indices they touched.
+// Parallel.h: parallel loops over index ranges (TBB, automatic partitioner), the reductions that
+// also gather the indices they touched, and a parallel grouping of positions by small keys.
 //
 // The calling thread waits for the loop. Bodies must write disjoint elements and take no locks.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -130,6 +131,43 @@ inline void FillAllIndices(IndexList& list, IndexList& spare, std::size_t count)
 inline void ClearKeepingStorage(IndexList& list, IndexList& spare) {
     if (list.size() > spare.size()) list.swap(spare);
     list.clear();
+}
+
+// Groups the elements 0 .. keys.size() - 1 by their keys (each below keyCount), keeping their
+// order within a group: `grouped` receives valueOf(i) of the elements of key 0 first, then of
+// key 1, and so on, group k taking grouped[starts[k], starts[k + 1]). A stable counting sort in
+// parallel over fixed chunks of the keys, each chunk writing its own runs of `grouped`. The
+// storage of `grouped` and `starts` is reused.
+template <typename Value, typename ValueOf>
+void GroupByKey(const std::vector<std::uint8_t>& keys, unsigned keyCount, ValueOf&& valueOf,
+                std::vector<Value>& grouped, std::vector<std::size_t>& starts) {
+    constexpr std::size_t kChunk = std::size_t{1} << 14;
+    const std::size_t count = keys.size();
+    const std::size_t chunks = (count + kChunk - 1) / kChunk;
+    grouped.resize(count);
+    starts.assign(keyCount + 1, 0);
+    // cursors[c * keyCount + k]: how many elements of chunk c have key k, then where the next of
+    // them goes.
+    std::vector<std::size_t> cursors(chunks * keyCount, 0);
+    ParallelFor(0, chunks, [&](std::size_t c) {
+        std::size_t* counts = cursors.data() + c * keyCount;
+        for (std::size_t i = c * kChunk, end = std::min(count, i + kChunk); i != end; ++i) ++counts[keys[i]];
+    });
+    std::size_t next = 0;
+    for (unsigned k = 0; k != keyCount; ++k) {
+        starts[k] = next;
+        for (std::size_t c = 0; c != chunks; ++c) {
+            const std::size_t n = cursors[c * keyCount + k];
+            cursors[c * keyCount + k] = next;
+            next += n;
+        }
+    }
+    starts[keyCount] = next;
+    ParallelFor(0, chunks, [&](std::size_t c) {
+        std::size_t* cursor = cursors.data() + c * keyCount;
+        for (std::size_t i = c * kChunk, end = std::min(count, i + kChunk); i != end; ++i)
+            grouped[cursor[keys[i]]++] = valueOf(i);
+    });
 }
 
 // The in-place pass over a list of elements: an EMPTY list visits every index of [0, count) in

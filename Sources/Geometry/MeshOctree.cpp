@@ -1,6 +1,9 @@
 #include "Geometry/MeshOctree.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <tbb/task_arena.h>
 
 #include "Core/Parallel.h"
 
@@ -107,6 +110,7 @@ void MeshOctree::Build(std::span<const Vector3> points, std::span<const std::uin
 
     // Depth first with an explicit stack; leaves with content are remembered in the order reached.
     std::vector<Node*> leaves;
+    std::uint32_t made = 1;  // the root
     mStack.push_back(mRoot.get());
     while (!mStack.empty()) {
         Node* node = mStack.back();
@@ -120,6 +124,7 @@ void MeshOctree::Build(std::span<const Vector3> points, std::span<const std::uin
                 auto child = std::make_unique<Node>();
                 child->Parent = node;
                 child->Depth = node->Depth + 1;
+                child->Index = made++;
                 child->Cell = Octant(node->Cell, slot);
                 child->Faces.reserve(counts[slot]);
                 node->Children[slot] = std::move(child);
@@ -145,6 +150,44 @@ void MeshOctree::Build(std::span<const Vector3> points, std::span<const std::uin
     }
 }
 
+namespace {
+
+// How many owners the refit shares the leaves out among: one per thread, and at most what an
+// owner byte holds.
+unsigned RefitOwners() {
+    return static_cast<unsigned>(std::clamp(tbb::this_task_arena::max_concurrency(), 1, 64));
+}
+
+// Owners take the nodes in blocks of kOwnerBlock by the order of their making, round robin. A
+// build makes a node's eight children together and then works depth first, so a block is mostly
+// a patch of neighbouring cells: a triangle that moves a little stays with its owner, and each
+// owner's entries come in runs along the list, which keeps its reads near each other. Many more
+// blocks than owners keep the owners' shares even where only part of the mesh moves.
+constexpr std::uint32_t kOwnerBlock = 64;
+
+unsigned OwnerOf(const MeshOctree::Node* node, unsigned owners) { return (node->Index / kOwnerBlock) % owners; }
+
+// The fewest moving and growing triangles whose refit is shared out among several owners.
+constexpr std::size_t kSharedRefit = 16384;
+
+// What an entry of the refit's list asks for.
+constexpr std::uint8_t kStays = 0;          // nothing: in its leaf's cell and bounds, or not in the tree
+constexpr std::uint8_t kGrows = 1;          // its leaf's bounds grow: in the cell, out of the bounds
+constexpr std::uint8_t kMoves = 2;          // another leaf: its centre left the leaf's cell
+constexpr std::uint8_t kLeavesTheRoot = 3;  // a rebuild: its box left the root's cell
+constexpr unsigned kEntryKinds = 4;
+
+// Grows a leaf's bounds to hold the box, and notes the leaf when they grow, unless it is the leaf
+// noted last: an owner's entries for one leaf mostly come together, and the other repeats are
+// dropped before the bounds are carried up.
+void GrowLeaf(MeshOctree::Node* leaf, const Range3D& box, std::vector<MeshOctree::Node*>& grown) {
+    if (Holds(leaf->Bounds, box)) return;
+    leaf->Bounds = Math::PlainJoin(leaf->Bounds, box);
+    if (grown.empty() || grown.back() != leaf) grown.push_back(leaf);
+}
+
+}  // namespace
+
 void MeshOctree::Update(const std::vector<std::uint32_t>& changedTriangles) {
     if (mRoot == nullptr) return;
     const std::size_t triangleCount = mTriangleCount();
@@ -152,93 +195,132 @@ void MeshOctree::Update(const std::vector<std::uint32_t>& changedTriangles) {
     // The refit has the result of taking the list in order: a triangle whose centre stays in its
     // leaf's cell grows the bounds from that leaf up; the others are taken out of their leaves in
     // list order (the last of the leaf filling the gap) and then placed, in the same order, in
-    // the leaf whose cell holds their centre. Bounds only grow, and the grown bounds do not depend
-    // on the order the boxes come in, so the tests and the descents, which only read the tree,
-    // run in parallel; the few writes to the leaf lists follow in list order.
-    struct Pass {
-        IndexList Grow;   // list positions of triangles that stay but whose box left the leaf's bounds
-        IndexList Moved;  // list positions of triangles whose centre left the leaf's cell
-        bool Rebuild = false;
-    };
-    Pass pass = ParallelReduce(std::size_t{0}, changedTriangles.size(), Pass{},
-        [&](std::size_t begin, std::size_t end, Pass& partial) {
-            for (std::size_t k = begin; k != end; ++k) {
-                const std::uint32_t t = changedTriangles[k];
-                if (t >= triangleCount) continue;
-                const Node* leaf = mFaceLeaf[t];
-                if (leaf == nullptr) continue;
-                if (InCell(leaf->Cell, mFaceCenters[t])) {
-                    if (!Holds(leaf->Bounds, mFaceBoxes[t])) partial.Grow.push_back(static_cast<std::uint32_t>(k));
-                    continue;
-                }
-                partial.Moved.push_back(static_cast<std::uint32_t>(k));
-                // Out of the root's cell: the tree no longer covers the mesh.
-                if (!Holds(mRoot->Cell, mFaceBoxes[t])) partial.Rebuild = true;
+    // the leaf whose cell holds their centre.
+    //
+    // A leaf's list depends only on the order of the entries that leave or enter that leaf, so
+    // the leaves are shared out among owners, and each owner takes, in list order, the entries
+    // of its own leaves: first every owner takes triangles out, then every owner puts them in.
+    // Bounds only grow, and what they grow to does not depend on the order the boxes come in, so
+    // each owner grows its own leaves' bounds, and the grown leaves then carry their bounds up
+    // the tree one after another. Each step's entries are grouped first (GroupByKey keeps the
+    // list order within a group), so that every owner reads its own entries one after another.
+    Refit& refit = mRefit;
+    refit.Kinds.resize(changedTriangles.size());
+    ParallelForRange(0, changedTriangles.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k != end; ++k) {
+            const std::uint32_t t = changedTriangles[k];
+            const Node* leaf = t < triangleCount ? mFaceLeaf[t] : nullptr;
+            std::uint8_t kind = kStays;  // also for a triangle out of range or in no leaf
+            if (leaf != nullptr) {
+                if (InCell(leaf->Cell, mFaceCenters[t]))
+                    kind = Holds(leaf->Bounds, mFaceBoxes[t]) ? kStays : kGrows;
+                else
+                    kind = Holds(mRoot->Cell, mFaceBoxes[t]) ? kMoves : kLeavesTheRoot;
             }
-        },
-        [](Pass& left, Pass& right) {
-            ParallelDetail::AppendIndices(left.Grow, right.Grow);
-            ParallelDetail::AppendIndices(left.Moved, right.Moved);
-            left.Rebuild = left.Rebuild || right.Rebuild;
-        });
-    if (pass.Rebuild) {
-        // Whatever the refit did before reaching that triangle, the rebuild would discard it.
+            refit.Kinds[k] = kind;
+        }
+    });
+    GroupByKey(refit.Kinds, kEntryKinds, [&](std::size_t k) { return changedTriangles[k]; }, refit.ByKind,
+               refit.KindStarts);
+    if (refit.KindStarts[kLeavesTheRoot] != refit.KindStarts[kLeavesTheRoot + 1]) {
+        // The tree no longer covers the mesh. Whatever the refit did before reaching that
+        // triangle, the rebuild would discard it.
         Build(mPoints, mTriangles, mFaceCenters, mFaceBoxes);
         return;
     }
+    const std::uint32_t* growing = refit.ByKind.data() + refit.KindStarts[kGrows];
+    const std::uint32_t* moving = refit.ByKind.data() + refit.KindStarts[kMoves];
+    const std::size_t grows = refit.KindStarts[kGrows + 1] - refit.KindStarts[kGrows];
+    const std::size_t moves = refit.KindStarts[kMoves + 1] - refit.KindStarts[kMoves];
+    if (grows == 0 && moves == 0) return;
 
-    for (const std::uint32_t k : pass.Grow) {
-        const std::uint32_t t = changedTriangles[k];
-        GrowUpward(mFaceLeaf[t], mFaceBoxes[t]);
-    }
-    if (pass.Moved.empty()) return;
+    // A refit of a brush dab's few hundred triangles is left to one owner: sharing it out would
+    // cost more in starting tasks than it saves.
+    const unsigned owners = moves + grows < kSharedRefit ? 1 : RefitOwners();
+    refit.Into.resize(moves);
+    refit.FromOwner.resize(moves);
+    refit.IntoOwner.resize(moves);
+    refit.GrowOwner.resize(grows);
+    refit.Grown.resize(owners);
 
-    // Where each moved triangle goes: the deepest node whose cell holds its centre.
-    std::vector<Node*> targets(pass.Moved.size());
-    ParallelForRange(0, pass.Moved.size(), [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i != end; ++i) targets[i] = mDeepestCellOf(mFaceCenters[changedTriangles[pass.Moved[i]]]);
+    // Where each moved triangle goes; nothing changes yet. No leaf's cell may hold the centre (it
+    // sits on the root cell's upper face, or is not a number): the triangle then goes back into
+    // the leaf it came from, whose bounds must still contain the box, or rays would miss it. That
+    // leaf also takes it when the deepest cell holding the centre is no leaf (only rounding could
+    // give one); such a node still has its bounds grown, at the end.
+    const IndexList inner = ParallelReduce(std::size_t{0}, moves, IndexList{},
+        [&](std::size_t begin, std::size_t end, IndexList& partial) {
+            for (std::size_t i = begin; i != end; ++i) {
+                const std::uint32_t t = moving[i];
+                Node* leaf = mFaceLeaf[t];
+                Node* target = mDeepestCellOf(mFaceCenters[t], leaf);
+                if (target != nullptr && !target->IsLeaf()) partial.push_back(t);
+                Node* into = target != nullptr && target->IsLeaf() ? target : leaf;
+                refit.Into[i] = into;
+                refit.FromOwner[i] = static_cast<std::uint8_t>(OwnerOf(leaf, owners));
+                refit.IntoOwner[i] = static_cast<std::uint8_t>(OwnerOf(into, owners));
+            }
+        },
+        ParallelDetail::AppendIndices);
+    ParallelForRange(0, grows, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i != end; ++i)
+            refit.GrowOwner[i] = static_cast<std::uint8_t>(OwnerOf(mFaceLeaf[growing[i]], owners));
     });
+    GroupByKey(refit.FromOwner, owners, [&](std::size_t i) { return moving[i]; }, refit.Leaving, refit.LeavingStarts);
+    GroupByKey(refit.IntoOwner, owners, [&](std::size_t i) { return Move{moving[i], refit.Into[i]}; }, refit.Entering,
+               refit.EnteringStarts);
+    GroupByKey(refit.GrowOwner, owners, [&](std::size_t i) { return growing[i]; }, refit.Growing, refit.GrowingStarts);
 
     // Out of the old leaves, in list order. A triangle listed twice is taken out once; its later
-    // entries are dropped.
-    std::vector<Node*> previous(pass.Moved.size(), nullptr);
-    for (std::size_t i = 0; i != pass.Moved.size(); ++i) {
-        const std::uint32_t t = changedTriangles[pass.Moved[i]];
-        Node* leaf = mFaceLeaf[t];
-        if (leaf == nullptr) continue;
-        const std::uint32_t slot = mFaceSlot[t];
-        const std::uint32_t last = leaf->Faces.back();
-        leaf->Faces[slot] = last;
-        mFaceSlot[last] = slot;
-        leaf->Faces.pop_back();
-        mFaceLeaf[t] = nullptr;
-        previous[i] = leaf;
-    }
-
-    // Into the new leaves, in the same order.
-    for (std::size_t i = 0; i != pass.Moved.size(); ++i) {
-        Node* previousLeaf = previous[i];
-        if (previousLeaf == nullptr) continue;
-        const std::uint32_t t = changedTriangles[pass.Moved[i]];
-        const Range3D& box = mFaceBoxes[t];
-        Node* target = targets[i];
-        if (target != nullptr) GrowUpward(target, box);
-        // No leaf's cell holds the centre (it sits on the root cell's upper face, or is not a
-        // number): back into the leaf it came from, whose bounds must still contain the box, or
-        // rays would miss it.
-        if (target == nullptr || !target->IsLeaf()) {
-            target = previousLeaf;
-            GrowUpward(target, box);
+    // entries find it out already (they share its leaf, hence its owner).
+    ParallelFor(0, owners, [&](std::size_t owner) {
+        std::vector<Node*>& grown = refit.Grown[owner];
+        grown.clear();
+        for (std::size_t k = refit.GrowingStarts[owner]; k != refit.GrowingStarts[owner + 1]; ++k) {
+            const std::uint32_t t = refit.Growing[k];
+            GrowLeaf(mFaceLeaf[t], mFaceBoxes[t], grown);
         }
-        mFaceSlot[t] = static_cast<std::uint32_t>(target->Faces.size());
-        mFaceLeaf[t] = target;
-        target->Faces.push_back(t);
-    }
+        for (std::size_t k = refit.LeavingStarts[owner]; k != refit.LeavingStarts[owner + 1]; ++k) {
+            const std::uint32_t t = refit.Leaving[k];
+            Node* leaf = mFaceLeaf[t];
+            if (leaf == nullptr) continue;
+            const std::uint32_t slot = mFaceSlot[t];
+            const std::uint32_t last = leaf->Faces.back();
+            leaf->Faces[slot] = last;
+            mFaceSlot[last] = slot;
+            leaf->Faces.pop_back();
+            mFaceLeaf[t] = nullptr;
+        }
+    });
+
+    // Into the new leaves, in the same order. Every moved triangle is out now, so one already in
+    // a leaf again was put there by an earlier entry of its own (with the same leaf to go to,
+    // hence the same owner): its later entries are dropped.
+    ParallelFor(0, owners, [&](std::size_t owner) {
+        std::vector<Node*>& grown = refit.Grown[owner];
+        for (std::size_t k = refit.EnteringStarts[owner]; k != refit.EnteringStarts[owner + 1]; ++k) {
+            const auto [t, into] = refit.Entering[k];
+            if (mFaceLeaf[t] != nullptr) continue;
+            mFaceSlot[t] = static_cast<std::uint32_t>(into->Faces.size());
+            mFaceLeaf[t] = into;
+            into->Faces.push_back(t);
+            GrowLeaf(into, mFaceBoxes[t], grown);
+        }
+        std::sort(grown.begin(), grown.end());
+        grown.erase(std::unique(grown.begin(), grown.end()), grown.end());
+    });
+
+    // The grown leaves carry their bounds up, and the inner targets take their boxes (their
+    // triangles went back into the leaves they came from).
+    for (const std::vector<Node*>& grown : refit.Grown)
+        for (Node* leaf : grown) GrowUpward(leaf->Parent, leaf->Bounds);
+    for (const std::uint32_t t : inner) GrowUpward(mDeepestCellOf(mFaceCenters[t], mFaceLeaf[t]), mFaceBoxes[t]);
 }
 
-MeshOctree::Node* MeshOctree::mDeepestCellOf(const Vector3& center) const {
-    if (!InCell(mRoot->Cell, center)) return nullptr;
-    Node* node = mRoot.get();
+MeshOctree::Node* MeshOctree::mDeepestCellOf(const Vector3& center, Node* near) const {
+    Node* node = near;
+    while (node != nullptr && !InCell(node->Cell, center)) node = node->Parent;
+    if (node == nullptr) return nullptr;
     while (!node->IsLeaf()) {
         // The children's cells split the node's half-open cell at its centre, so the centre of
         // the triangle lies in the high half of an axis exactly when it is not below the split.

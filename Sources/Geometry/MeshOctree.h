@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Core/Math.h"
+#include "Core/Parallel.h"
 #include "Geometry/HitVertex.h"
 #include "Geometry/Ray.h"
 
@@ -40,6 +41,9 @@ public:
     struct Node {
         Node* Parent = nullptr;
         std::uint32_t Depth = 0;
+        // The order of the node's making within its build (the root is 0). The refit shares the
+        // leaves out among its threads by it.
+        std::uint32_t Index = 0;
         // All null for a leaf, all set for an inner node; slot order as in MeshOctree.cpp.
         std::array<std::unique_ptr<Node>, 8> Children;
         Range3D Bounds{Vector3{FLT_MAX}, Vector3{-FLT_MAX}};  // contains every triangle below
@@ -94,8 +98,10 @@ public:
 private:
     std::size_t mTriangleCount() const { return mTriangles.size() / 3; }
     Vector3 mCorner(std::uint32_t triangle, unsigned corner) const;
-    // The deepest node whose cell holds the point (null when the root's cell does not).
-    Node* mDeepestCellOf(const Vector3& center) const;
+    // The deepest node whose cell holds the point (null when the root's cell does not), sought
+    // from the lowest of `near` and its ancestors whose cell holds it: cells of one depth do not
+    // overlap, so the descent from the root would pass that node too.
+    Node* mDeepestCellOf(const Vector3& center, Node* near) const;
 
     std::unique_ptr<Node> mRoot;
     std::span<const Vector3> mPoints;
@@ -108,6 +114,28 @@ private:
     std::vector<std::uint32_t> mSphereFaces;
     std::vector<std::uint8_t> mVertexSeen;
     std::vector<Node*> mStack;
+
+    // The refit's working lists (see Update), kept between refits so that a refit of a million
+    // triangles does not fault in fresh memory every time.
+    struct Move {
+        std::uint32_t Triangle = 0;
+        Node* Into = nullptr;
+    };
+    struct Refit {
+        std::vector<std::uint8_t> Kinds;  // per list entry: what it asks for
+        IndexList ByKind;                 // the listed triangles grouped by that
+        std::vector<std::size_t> KindStarts;
+        // Per moved triangle, in list order: the leaf it goes into, and the owners of the leaves
+        // it leaves and enters; per growing triangle, the owner of its leaf.
+        std::vector<Node*> Into;
+        std::vector<std::uint8_t> FromOwner, IntoOwner, GrowOwner;
+        // The same triangles grouped by those owners.
+        IndexList Leaving, Growing;
+        std::vector<Move> Entering;
+        std::vector<std::size_t> LeavingStarts, EnteringStarts, GrowingStarts;
+        std::vector<std::vector<Node*>> Grown;  // per owner: leaves whose bounds grew
+    };
+    Refit mRefit;
 };
 
 }  // namespace Plastivox

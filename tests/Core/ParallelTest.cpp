@@ -203,5 +203,41 @@ TEST(ParallelTest, LargeGatheredListsStayInOrder) {
     EXPECT_EQ(touched, Iota(n));
 }
 
+// GroupByKey must give what a stable sort by key gives, across its chunks of 16,384 elements:
+// the values of each key in element order, the groups in key order, and the starts of each.
+TEST(ParallelTest, GroupByKeyIsAStableSortByKey) {
+    struct Case { const char* Name; std::size_t Count; unsigned Keys; };
+    const Case cases[] = {{"Nothing", 0, 3}, {"OneKey", 1000, 1}, {"WithinAChunk", 5000, 7},
+                          {"ChunkEdge", 16384, 5}, {"ManyChunks", 100'003, 15}, {"SomeKeysUnused", 40'000, 64}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::uint8_t> keys(c.Count);
+        std::uint32_t state = 12345;
+        for (std::uint8_t& key : keys) {
+            state = state * 1664525u + 1013904223u;
+            // With 64 keys, only every other one is used, so that empty groups show.
+            key = static_cast<std::uint8_t>(c.Keys == 64 ? 2 * ((state >> 16) % 32) : (state >> 16) % c.Keys);
+        }
+        std::vector<std::uint64_t> grouped{99};  // stale content must go
+        std::vector<std::size_t> starts;
+        GroupByKey(keys, c.Keys, [](std::size_t i) { return std::uint64_t{i} * 3 + 1; }, grouped, starts);
+
+        std::vector<std::size_t> expected(c.Count);
+        std::iota(expected.begin(), expected.end(), std::size_t{0});
+        std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+        ASSERT_EQ(grouped.size(), c.Count);
+        for (std::size_t k = 0; k != c.Count; ++k) ASSERT_EQ(grouped[k], std::uint64_t{expected[k]} * 3 + 1) << k;
+        ASSERT_EQ(starts.size(), c.Keys + 1u);
+        EXPECT_EQ(starts.front(), 0u);
+        EXPECT_EQ(starts.back(), c.Count);
+        for (unsigned key = 0; key != c.Keys; ++key) {
+            SCOPED_TRACE(key);
+            const auto count = static_cast<std::size_t>(std::count(keys.begin(), keys.end(), key));
+            EXPECT_EQ(starts[key + 1] - starts[key], count);
+            for (std::size_t k = starts[key]; k != starts[key + 1]; ++k) EXPECT_EQ(keys[(grouped[k] - 1) / 3], key);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Plastivox

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <gtest/gtest.h>
+#include <tbb/task_arena.h>
 
 #include "Geometry/MeshPasses.h"
 #include "Geometry/RayHit.h"
@@ -347,14 +348,13 @@ bool HoldsPoint(const Range3D& cell, const Vector3& p) {
     return glm::all(glm::lessThanEqual(cell.Min, p)) && glm::all(glm::lessThan(p, cell.Max));
 }
 
-}  // namespace
 
-// The refit works leaf by leaf in parallel; its result must be that of taking the list in order,
-// one entry at a time: the leaves' lists in the same order, and every node's bounds the same
-// bits. The model below does just that, on a copy of the tree's lists and bounds.
-TEST(MeshOctreeTest, UpdateGivesTheTreeOfTakingTheListInOrder) {
-    Soup soup = Row(4000);
-    soup.Build();
+// The refit must give the tree of taking the list in order, one entry at a time: the leaves'
+// lists in the same order, and every node's bounds the same values. The model below does just
+// that, on a copy of the tree's lists and bounds; the points must have moved already. The refit
+// runs in an arena of `threads`, which sets how many owners share the leaves out.
+// Returns how many entries moved a triangle to another leaf.
+std::size_t ExpectTheTreeOfTakingTheListInOrder(Soup& soup, const IndexList& changed, int threads) {
     std::map<const MeshOctree::Node*, std::vector<std::uint32_t>> faces;
     std::map<const MeshOctree::Node*, Range3D> bounds;
     std::vector<const MeshOctree::Node*> leafOf(soup.TriangleCount(), nullptr);
@@ -382,18 +382,6 @@ TEST(MeshOctreeTest, UpdateGivesTheTreeOfTakingTheListInOrder) {
         }
         return n;
     };
-
-    // Many triangles of few leaves move, some listed twice, some far, some by a hair (their boxes
-    // leave the leaf's bounds while their centres stay), some not at all.
-    IndexList changed;
-    for (std::uint32_t t = 0; t < 4000; t += 3) {
-        const float along = t % 2 == 0 ? static_cast<float>((11 * t) % 4000) - static_cast<float>(t) : 0.002f;
-        for (unsigned k = 0; k != 3; ++k) soup.Points[soup.Triangles[3 * t + k]] += Vector3{along, 0.02f * static_cast<float>(t % 5), 0.05f};
-        changed.push_back(t);
-        if (t % 9 == 0) changed.push_back(t);
-    }
-    for (std::uint32_t t = 1; t < 4000; t += 7) changed.push_back(t);
-    soup.Refresh();
 
     std::vector<std::uint32_t> moved;
     for (const std::uint32_t t : changed) {
@@ -424,15 +412,73 @@ TEST(MeshOctreeTest, UpdateGivesTheTreeOfTakingTheListInOrder) {
         faces[target].push_back(t);
         leafOf[t] = target;
     }
-    ASSERT_GT(moved.size(), 500u);
+    EXPECT_GT(moved.size(), 500u);
 
     const MeshOctree::Node* root = soup.Octree.Root();
-    soup.Octree.Update(changed);
-    ASSERT_EQ(soup.Octree.Root(), root) << "a refit, not a rebuild";
+    tbb::task_arena arena(threads);
+    arena.execute([&] { soup.Octree.Update(changed); });
+    if (soup.Octree.Root() != root) {
+        ADD_FAILURE() << "a refit, not a rebuild";
+        return moved.size();
+    }
     ExpectConsistent(soup);
     for (const auto& [node, list] : faces) {
         EXPECT_EQ(node->Faces, list);
         EXPECT_EQ(node->Bounds.Min, bounds[node].Min);
         EXPECT_EQ(node->Bounds.Max, bounds[node].Max);
+    }
+    return moved.size();
+}
+
+}  // namespace
+
+TEST(MeshOctreeTest, UpdateGivesTheTreeOfTakingTheListInOrder) {
+    Soup soup = Row(4000);
+    soup.Build();
+    // Many triangles of few leaves move, some listed twice, some far, some by a hair (their boxes
+    // leave the leaf's bounds while their centres stay), some not at all.
+    IndexList changed;
+    for (std::uint32_t t = 0; t < 4000; t += 3) {
+        const float along = t % 2 == 0 ? static_cast<float>((11 * t) % 4000) - static_cast<float>(t) : 0.002f;
+        for (unsigned k = 0; k != 3; ++k)
+            soup.Points[soup.Triangles[3 * t + k]] += Vector3{along, 0.02f * static_cast<float>(t % 5), 0.05f};
+        changed.push_back(t);
+        if (t % 9 == 0) changed.push_back(t);
+    }
+    for (std::uint32_t t = 1; t < 4000; t += 7) changed.push_back(t);
+    soup.Refresh();
+    ExpectTheTreeOfTakingTheListInOrder(soup, changed, 4);
+}
+
+// A sheet bent a little, as a slider does it: tens of thousands of triangles move, most into a
+// neighbouring leaf, enough for the refit to share the leaves out among its owners; over a tree of
+// a few thousand nodes, the owners' blocks of leaves border each other everywhere and triangles
+// cross from one owner to another.
+TEST(MeshOctreeTest, UpdateAfterABendGivesTheTreeOfTakingTheListInOrder) {
+    constexpr std::uint32_t kSide = 256;
+    for (const int threads : {1, 2, 7, 12}) {
+        SCOPED_TRACE(threads);
+        Soup soup;
+        for (std::uint32_t y = 0; y != kSide; ++y)
+            for (std::uint32_t x = 0; x != kSide; ++x) {
+                const float u = static_cast<float>(x) / kSide, v = static_cast<float>(y) / kSide, d = 0.6f / kSide;
+                const float z = 0.2f * std::sin(9.0f * u) * std::cos(7.0f * v);
+                soup.AddTriangle({u, v, z}, {u + d, v, z}, {u, v + d, z + 0.1f * d});
+            }
+        soup.Build();
+        // Every triangle listed, some twice and in the wrong order, and the list's last entries
+        // are every hundredth one again.
+        IndexList changed;
+        for (std::uint32_t t = 0; t != soup.TriangleCount(); ++t) {
+            changed.push_back(t);
+            if (t % 97 == 0) changed.insert(changed.end() - 3 * (changed.size() > 3), t);
+        }
+        for (std::uint32_t t = 0; t < soup.TriangleCount(); t += 100) changed.push_back(t);
+        for (Vector3& p : soup.Points) {
+            const float angle = 0.08f * p.x;
+            p = Vector3{std::sin(angle) / 0.08f, p.y, p.z + (1.0f - std::cos(angle)) / 0.08f};
+        }
+        soup.Refresh();
+        EXPECT_GT(ExpectTheTreeOfTakingTheListInOrder(soup, changed, threads), 20'000u);
     }
 }
