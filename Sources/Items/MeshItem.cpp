@@ -369,6 +369,12 @@ void MeshItem::mUpdateBoundingBox() {
 
 void MeshItem::mGrowBoundingBox(const IndexList& vertices) {
     const std::span<const Vector3> positions = DeformedPositions();
+    // A list as long as the mesh names every vertex (a slider's change while deraroing): the box
+    // of all positions, in parallel, joined with the old one.
+    if (vertices.size() == positions.size()) {
+        JoinBox(mBoundingBox, PositionBounds(positions));
+        return;
+    }
     Range3D box = mBoundingBox;
     for (const std::uint32_t v : vertices) {
         if (v >= positions.size()) continue;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -404,6 +405,33 @@ TEST_F(MeshItemTest, DeraroModeRefitsTheOctree) {
     const auto hit = mesh->IntersectRay({tip * 2.0f, -tip});
     ASSERT_TRUE(hit);
     EXPECT_GT(glm::length(hit->Position), 2.0f);
+}
+
+// While deraroing, the box of a change only grows (the end of the stroke makes it exact again),
+// for a list of every vertex as for a dab's few.
+TEST_F(MeshItemTest, DeraroModeOnlyGrowsTheBoxOverEveryVertexToo) {
+    MeshItem* mesh = AddMesh("/IcoSphere");
+    DeraroModeActive = true;
+    const Range3D before = mesh->GetBoundingBox();
+    const auto scaleAll = [&](float factor) {
+        for (Vector3& p : Property(*mesh, MeshItem::VertexPositionsKey)) p *= factor;
+        mesh->mChangedVertices.resize(mesh->VertexCount());
+        std::iota(mesh->mChangedVertices.begin(), mesh->mChangedVertices.end(), 0u);
+        mesh->mDeformNeeded = true;
+        Registry::SetDirty(mesh->Id);
+        Registry::ProcessChanges();
+    };
+    scaleAll(0.5f);  // every vertex moves inwards: the box stays
+    EXPECT_EQ(mesh->GetBoundingBox().Min, before.Min);
+    EXPECT_EQ(mesh->GetBoundingBox().Max, before.Max);
+    // One vertex far out on x, the rest inside the old box: it grows on that side only.
+    Property(*mesh, MeshItem::VertexPositionsKey)[0] = Vector3{10.0f, 0.0f, 0.0f};
+    scaleAll(1.0f);
+    EXPECT_EQ(mesh->GetBoundingBox().Max.x, 10.0f);
+    EXPECT_EQ(mesh->GetBoundingBox().Min, before.Min);
+    EXPECT_EQ(mesh->GetBoundingBox().Max.y, before.Max.y);
+    EXPECT_EQ(mesh->GetBoundingBox().Max.z, before.Max.z);
+    DeraroModeActive = false;
 }
 
 // A bend changes every vertex, which the item refreshes in whole-mesh passes; a dab refreshes a
