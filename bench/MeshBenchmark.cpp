@@ -225,6 +225,36 @@ void BM_MeshOctreeUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshOctreeUpdate)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The refit after a change of every triangle, as a slider's while deraroing: a shear along the
+// grid lifts each triangle by up to a fifth of the grid's depth, then lowers it again on the next
+// iteration, so that most of them change leaves each time (and all stay inside the root's cell,
+// so this measures the refit, not a rebuild). The refit alone is timed.
+void BM_MeshOctreeUpdateAll(benchmark::State& state) {
+    GridMesh mesh = MillionVertices();
+    MeshOctree octree;
+    octree.Build(mesh.Positions, mesh.Adjacency.FaceVertices, mesh.Centers, mesh.Boxes);
+    const Range3D bounds = PositionBounds(mesh.Positions);
+    IndexList all(mesh.FaceCount());
+    std::iota(all.begin(), all.end(), 0u);
+    float lift = 0.2f * (bounds.Max.z - bounds.Min.z) / (bounds.Max.x - bounds.Min.x);
+    double seconds = 0;
+    for (auto _ : state) {
+        ParallelFor(0, mesh.FaceCount(), [&](std::size_t t) {
+            const float dz = lift * (mesh.Centers[t].x - bounds.Min.x);
+            mesh.Centers[t].z += dz;
+            mesh.Boxes[t].Min.z += dz;
+            mesh.Boxes[t].Max.z += dz;
+        });
+        lift = -lift;
+        const auto start = Clock::now();
+        octree.Update(all);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(octree.Root());
+    }
+    ReportVersusReference(state, seconds, mesh.FaceCount());
+}
+BENCHMARK(BM_MeshOctreeUpdateAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_MeshOctreeRayPick(benchmark::State& state) {
     const GridMesh& mesh = MillionTriangles();
     MeshOctree octree;

@@ -136,12 +136,13 @@ inline void ClearKeepingStorage(IndexList& list, IndexList& spare) {
 // Groups the elements 0 .. keys.size() - 1 by their keys (each below keyCount), keeping their
 // order within a group: `grouped` receives valueOf(i) of the elements of key 0 first, then of
 // key 1, and so on, group k taking grouped[starts[k], starts[k + 1]). A stable counting sort in
-// parallel over fixed chunks of the keys, each chunk writing its own runs of `grouped`. The
+// parallel over fixed chunks of the keys, each chunk writing its own runs of `grouped`; a single
+// chunk runs on the calling thread, as starting tasks for it would cost more than the work. The
 // storage of `grouped` and `starts` is reused.
 template <typename Value, typename ValueOf>
 void GroupByKey(const std::vector<std::uint8_t>& keys, unsigned keyCount, ValueOf&& valueOf,
                 std::vector<Value>& grouped, std::vector<std::size_t>& starts) {
-    constexpr std::size_t kChunk = std::size_t{1} << 14;
+    constexpr std::size_t kChunk = std::size_t{1} << 16;
     const std::size_t count = keys.size();
     const std::size_t chunks = (count + kChunk - 1) / kChunk;
     grouped.resize(count);
@@ -149,7 +150,13 @@ void GroupByKey(const std::vector<std::uint8_t>& keys, unsigned keyCount, ValueO
     // cursors[c * keyCount + k]: how many elements of chunk c have key k, then where the next of
     // them goes.
     std::vector<std::size_t> cursors(chunks * keyCount, 0);
-    ParallelFor(0, chunks, [&](std::size_t c) {
+    auto eachChunk = [&](auto&& body) {
+        if (chunks == 1)
+            body(std::size_t{0});
+        else
+            ParallelFor(0, chunks, body);
+    };
+    eachChunk([&](std::size_t c) {
         std::size_t* counts = cursors.data() + c * keyCount;
         for (std::size_t i = c * kChunk, end = std::min(count, i + kChunk); i != end; ++i) ++counts[keys[i]];
     });
@@ -163,7 +170,7 @@ void GroupByKey(const std::vector<std::uint8_t>& keys, unsigned keyCount, ValueO
         }
     }
     starts[keyCount] = next;
-    ParallelFor(0, chunks, [&](std::size_t c) {
+    eachChunk([&](std::size_t c) {
         std::size_t* cursor = cursors.data() + c * keyCount;
         for (std::size_t i = c * kChunk, end = std::min(count, i + kChunk); i != end; ++i)
             grouped[cursor[keys[i]]++] = valueOf(i);

@@ -203,12 +203,12 @@ TEST(ParallelTest, LargeGatheredListsStayInOrder) {
     EXPECT_EQ(touched, Iota(n));
 }
 
-// GroupByKey must give what a stable sort by key gives, across its chunks of 16,384 elements:
+// GroupByKey must give what a stable sort by key gives, across its chunks of 65,536 elements:
 // the values of each key in element order, the groups in key order, and the starts of each.
 TEST(ParallelTest, GroupByKeyIsAStableSortByKey) {
     struct Case { const char* Name; std::size_t Count; unsigned Keys; };
     const Case cases[] = {{"Nothing", 0, 3}, {"OneKey", 1000, 1}, {"WithinAChunk", 5000, 7},
-                          {"ChunkEdge", 16384, 5}, {"ManyChunks", 100'003, 15}, {"SomeKeysUnused", 40'000, 64}};
+                          {"ChunkEdge", 65536, 5}, {"ManyChunks", 300'007, 15}, {"SomeKeysUnused", 140'000, 64}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         std::vector<std::uint8_t> keys(c.Count);
