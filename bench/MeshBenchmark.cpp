@@ -234,8 +234,7 @@ void BM_MeshOctreeUpdateAll(benchmark::State& state) {
     MeshOctree octree;
     octree.Build(mesh.Positions, mesh.Adjacency.FaceVertices, mesh.Centers, mesh.Boxes);
     const Range3D bounds = PositionBounds(mesh.Positions);
-    IndexList all(mesh.FaceCount());
-    std::iota(all.begin(), all.end(), 0u);
+    const IndexList all = AllIndices(mesh.FaceCount());
     float lift = 0.2f * (bounds.Max.z - bounds.Min.z) / (bounds.Max.x - bounds.Min.x);
     double seconds = 0;
     for (auto _ : state) {

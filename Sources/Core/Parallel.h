@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -111,6 +112,13 @@ IndexList ParallelGatherTouched(std::size_t begin, std::size_t end, Body&& body)
                 if (body(i)) partial.push_back(static_cast<std::uint32_t>(i));
         },
         ParallelDetail::AppendIndices);
+}
+
+// 0, 1, ..., count - 1: the list that names every one of count elements.
+inline IndexList AllIndices(std::size_t count) {
+    IndexList all(count);
+    std::iota(all.begin(), all.end(), 0u);
+    return all;
 }
 
 // list = 0, 1, ..., count - 1, written in parallel. A vector grown from empty zero-fills the new

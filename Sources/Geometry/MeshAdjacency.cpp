@@ -1,7 +1,5 @@
 #include "Geometry/MeshAdjacency.h"
 
-#include <numeric>
-
 namespace Plastivox {
 
 std::uint32_t FaceQueryStamp = 0;
@@ -37,12 +35,6 @@ std::uint32_t NextStamp(std::uint32_t& counter, VisitStamps& stamps) {
     if (counter <= stamps.Newest) std::fill(stamps.Values.begin(), stamps.Values.end(), 0u);
     stamps.Newest = counter;
     return counter;
-}
-
-IndexList AllIndices(std::size_t count) {
-    IndexList all(count);
-    std::iota(all.begin(), all.end(), 0u);
-    return all;
 }
 
 // Elements of `items` reached through `ranges`/`flat`, each once, in order of discovery.

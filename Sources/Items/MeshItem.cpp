@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
-#include <numeric>
 #include <optional>
 
 #include <fmt/format.h>
@@ -34,12 +33,6 @@ namespace {
 
 constexpr float WireLineWidth = 2.0f;
 const Color4 WireLineColor{0.0f, 0.0f, 0.0f, 0.25f};
-
-IndexList AllIndices(std::size_t count) {
-    IndexList all(count);
-    std::iota(all.begin(), all.end(), 0u);
-    return all;
-}
 
 template <typename T>
 std::span<T> PropertySpan(MeshKernel& kernel, OpenMesh::VPropHandleT<T> handle) {
