@@ -34,7 +34,7 @@ constexpr float kDabCells = 17.85f;
 // A GL context on an offscreen surface, made once; null (with the reason) without a display.
 QOpenGLContext* BenchContext(std::string& error) {
     // Never destroyed: the meshes' GL objects outlive the benchmarks, up to the process exit.
-    static QGuiApplication* app = nullptr;
+    [[maybe_unused]] static QGuiApplication* app = nullptr;
     static QOpenGLContext* context = nullptr;
     static QOffscreenSurface* surface = nullptr;
     static std::string failure;
