@@ -148,7 +148,9 @@ TEST(ParallelTest, FillAllIndicesUsesTheSpareStorageAndClearingKeepsIt) {
         const std::uint32_t* spareData = spare.data();
         FillAllIndices(list, spare, c.Count);
         EXPECT_EQ(list, Iota(c.Count));
-        if (c.Swapped) EXPECT_EQ(list.data(), spareData);
+        if (c.Swapped) {
+            EXPECT_EQ(list.data(), spareData);
+        }
         EXPECT_EQ(spare.size(), c.Swapped ? 0u : c.Spare);
 
         const std::size_t longer = std::max(list.size(), spare.size());
@@ -156,7 +158,9 @@ TEST(ParallelTest, FillAllIndicesUsesTheSpareStorageAndClearingKeepsIt) {
         ClearKeepingStorage(list, spare);
         EXPECT_TRUE(list.empty());
         EXPECT_EQ(spare.size(), longer);
-        if (c.Count > c.Spare || c.Swapped) EXPECT_EQ(spare.data(), filled);
+        if (c.Count > c.Spare || c.Swapped) {
+            EXPECT_EQ(spare.data(), filled);
+        }
 
         // The next fill of as many entries takes the kept storage and fills it again.
         FillAllIndices(list, spare, c.Count);

@@ -170,7 +170,9 @@ TEST_F(MeshItemGLTest, AListRefreshUploadsOnlyTheChangedRanges) {
 
         EXPECT_EQ(ReadBack<MeshVertex>(mesh->VertexBuffer()), mesh->VertexData());
         for (const std::uint32_t v : moved) EXPECT_EQ(Vector3{mesh->VertexData()[v].Position}, Positions(*mesh)[v]);
-        if (wireframe) EXPECT_EQ(ReadBack<Vector3>(mesh->WireVertexBuffer()), Positions(*mesh));
+        if (wireframe) {
+            EXPECT_EQ(ReadBack<Vector3>(mesh->WireVertexBuffer()), Positions(*mesh));
+        }
         EXPECT_GT(uploaded, 0u);
         EXPECT_LT(uploaded, vertexCount * sizeof(MeshVertex) / 4);
         Registry::NewScene("World");

@@ -36,7 +36,9 @@ TEST(NameIndexTest, SplitSuffixTakesOnlyTheLastSuffixAsFmtWritesIt) {
     for (const auto& [name, n, base] : cases) {
         std::string found;
         EXPECT_EQ(NameIndex::SplitSuffix(name, found), n) << name;
-        if (n != 0) EXPECT_EQ(found, base) << name;
+        if (n != 0) {
+            EXPECT_EQ(found, base) << name;
+        }
     }
 }
 

@@ -157,7 +157,9 @@ TEST_F(RegistryNamesTest, AgreesWithAWalkOfTheScene) {
             std::string walked;
             if (!keep) walked = WalkedUniqueName(name);  // the new item is already in the scene
             Registry::AddItem(item, keep);
-            if (!keep) ASSERT_EQ(item->Name, walked) << step;
+            if (!keep) {
+                ASSERT_EQ(item->Name, walked) << step;
+            }
             SceneItem* parent = items.empty() ? nullptr : items[random() % items.size()];
             if (parent && random() % 2) Registry::Reparent(item, parent);
             items.push_back(item);

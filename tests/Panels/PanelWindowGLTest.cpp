@@ -440,8 +440,9 @@ TEST_F(PanelWindowGLTest, DragHandlesAndKeyTogglesShowTheirGlyphsFromTheIconTabl
     // The fallback glyph stands for a code point the font lacks: none may be drawn in the rows.
     const ImFontGlyph* fallback = font->FallbackGlyph;
     if (fallback && fallback->Visible && fallback->Codepoint != ImWchar(IconTable::Drawn(U'\uF047')) &&
-        fallback->Codepoint != ImWchar(IconTable::Drawn(U'\uF899')))
+        fallback->Codepoint != ImWchar(IconTable::Drawn(U'\uF899'))) {
         EXPECT_TRUE(GlyphQuads(*editor->DrawList, *fallback, 1.0f).empty());
+    }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST_F(ViewportGLTest, CameraOnly) {
     const Image<float> depth = ReadRed(View->mDepthTexture);
     const float corrected = Reference::ColorCorrect(Color3{Grey}).r;
     EXPECT_NEAR(corrected, 0.369f, 0.001f);
-    for (const Vector2i p : {Vector2i{0, 0}, Vector2i{31, 17}, Vector2i{Size - 1, Size - 1}}) {
+    for (const Vector2i& p : {Vector2i{0, 0}, Vector2i{31, 17}, Vector2i{Size - 1, Size - 1}}) {
         SCOPED_TRACE(testing::Message() << "pixel " << p.x << ", " << p.y);
         EXPECT_NEAR(scene.At(p.x, p.y).r, Grey, 1e-3f);
         EXPECT_NEAR(scene.At(p.x, p.y).b, Grey, 1e-3f);
