@@ -1,5 +1,5 @@
 // Parallel.h: parallel loops over index ranges (TBB, automatic partitioner), the reductions that
-// also gather the indices they touched, and a parallel grouping of positions by small keys.
+// also gather the indices they touched, and a parallel grouping of elements by small keys.
 //
 // The calling thread waits for the loop. Bodies must write disjoint elements and take no locks.
 #pragma once
