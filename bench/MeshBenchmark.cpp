@@ -1,7 +1,7 @@
 // MeshBenchmark.cpp: the mesh item's geometry passes on million-element meshes: OBJ import and
 // export, MDD export, face and vertex normals (full, for a 10,000-vertex region, and the
-// whole-mesh passes without index lists, vertex records included), octree
-// build, refit, ray pick and sphere gather.
+// whole-mesh passes without index lists, vertex records included, and the bare memory streams of
+// the records pass), octree build, refit, ray pick and sphere gather.
 //
 // Per-vertex passes also report "vsReference": their time per element divided by that of a
 // parallel copy of one Vector3 per element (BM_ReferenceCopy's loop over 10 million vectors, too
@@ -22,6 +22,7 @@
 
 #include "BenchSupport.h"
 #include "Core/Parallel.h"
+#include "Core/StreamedStores.h"
 #include "Geometry/AtomicFileWriter.h"
 #include "Geometry/MddWriter.h"
 #include "Geometry/MeshAdjacency.h"
@@ -163,6 +164,49 @@ void BM_MeshVertexNormalsAll(benchmark::State& state) {
     ReportVersusReference(state, seconds, mesh.Positions.size());
 }
 BENCHMARK(BM_MeshVertexNormalsAll)->ArgName("records")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The bytes of the pass above with records, in the same streams and the same stores, but read in
+// order without the face lookups and with almost no arithmetic: the ranges, the face lists, two
+// face normals, the position and the colour of each vertex in, its normal and record streamed
+// out. Its "ofReference" is what this machine's memory gives that pattern of streams, and so
+// the most the real pass can reach with its arrays as they are.
+void BM_VertexRecordStreams(benchmark::State& state) {
+    GridMesh mesh = MillionVertices();
+    UpdateTriangleNormalsAndBoxes(mesh.Adjacency.FaceVertices, mesh.Positions, mesh.FaceNormals, {}, {});
+    const std::size_t count = mesh.Positions.size();
+    std::vector<MeshVertex> records(count);
+    const std::vector<Vector3> colors(count, Vector3{0.8f});
+    const std::uint32_t* ranges = mesh.Adjacency.VertexFaceRanges.data();
+    const std::uint32_t* faces = mesh.Adjacency.VertexFaces.data();
+    const std::size_t flatSize = mesh.Adjacency.VertexFaces.size();
+    const Vector3* faceNormals = mesh.FaceNormals.data();
+    const std::size_t faceNormalCount = mesh.FaceNormals.size();
+    const Vector3* p = mesh.Positions.data();
+    const Vector3* c = colors.data();
+    MeshVertex* record = records.data();
+    const bool stream = reinterpret_cast<std::uintptr_t>(record) % 16 == 0;
+    Vector3* out = mesh.VertexNormals.data();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        ParallelForRange(0, count, [=](std::size_t begin, std::size_t end) {
+            StreamVector3s(out, begin, end, [=](std::size_t v) {
+                const std::uint32_t faceCount = ranges[2 * v], offset = ranges[2 * v + 1];
+                std::uint32_t listed = 0;
+                for (std::uint32_t k = 0; k != faceCount && offset + k < flatSize; ++k) listed += faces[offset + k];
+                const std::size_t f = std::min(2 * v, faceNormalCount - 2);
+                const Vector3 normal = faceNormals[f] + faceNormals[f + 1] + Vector3{float(listed & 1u) * 1e-30f};
+                StoreVertexRecord(record + v, p[v], normal, c[v], stream);
+                return normal;
+            });
+        });
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(out);
+        benchmark::DoNotOptimize(record);
+    }
+    ReportVersusReference(state, seconds, count);
+}
+BENCHMARK(BM_VertexRecordStreams)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The refresh after a brush stroke: faces of the 10,000 changed vertices, their vertices, then
 // both normal passes over the region only.

@@ -164,18 +164,7 @@ void UpdateAllVertexNormalsAndRecords(std::span<const std::uint32_t> vertexFaceR
             }
 #endif
             const Vector3 normal = MeanFaceNormal(faces + offset, faceCount, normals);
-#if defined(__SSE2__)
-            if (stream) {
-                auto* floats = reinterpret_cast<float*>(record + v);
-                _mm_stream_ps(floats, _mm_set_ps(0.0f, p[v].z, p[v].y, p[v].x));
-                _mm_stream_ps(floats + 4, _mm_set_ps(0.0f, normal.z, normal.y, normal.x));
-                _mm_stream_ps(floats + 8, _mm_set_ps(0.0f, c[v].z, c[v].y, c[v].x));
-                return normal;
-            }
-#endif
-            record[v].Position = Vector4{p[v], 0.0f};
-            record[v].Normal = Vector4{normal, 0.0f};
-            record[v].Color = Vector4{c[v], 0.0f};
+            StoreVertexRecord(record + v, p[v], normal, c[v], stream);
             return normal;
         });
     });

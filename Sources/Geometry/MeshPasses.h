@@ -20,6 +20,10 @@
 #include "Core/Parallel.h"
 #include "Geometry/MeshVertex.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace Plastivox {
 
 // 0.3333333f, bit pattern 3EAAAAAA: one unit below the float nearest to one third. Face centres
@@ -108,6 +112,25 @@ void UpdateAllVertexNormals(std::span<const std::uint32_t> vertexFaceRanges, std
             perVertex(v, normal);
         }
     });
+}
+
+// Writes the record (position, 0), (normal, 0), (color, 0): past the caches with three 16-byte
+// streamed stores when `stream` is set, which needs the record 16-byte aligned, else with plain
+// ones.
+inline void StoreVertexRecord(MeshVertex* record, const Vector3& position, const Vector3& normal, const Vector3& color,
+                              bool stream) {
+#if defined(__SSE2__)
+    if (stream) {
+        auto* floats = reinterpret_cast<float*>(record);
+        _mm_stream_ps(floats, _mm_set_ps(0.0f, position.z, position.y, position.x));
+        _mm_stream_ps(floats + 4, _mm_set_ps(0.0f, normal.z, normal.y, normal.x));
+        _mm_stream_ps(floats + 8, _mm_set_ps(0.0f, color.z, color.y, color.x));
+        return;
+    }
+#endif
+    record->Position = Vector4{position, 0.0f};
+    record->Normal = Vector4{normal, 0.0f};
+    record->Color = Vector4{color, 0.0f};
 }
 
 // UpdateAllVertexNormals with the mesh item's vertex records as its per-vertex step: record v is
