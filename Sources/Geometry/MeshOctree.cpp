@@ -67,6 +67,8 @@ void GrowUpward(MeshOctree::Node* node, const Range3D& box) {
 void MeshOctree::Build(std::span<const Vector3> points, std::span<const std::uint32_t> triangles,
                        std::span<const Vector3> faceCenters, std::span<const Range3D> faceBoxes) {
     mRoot.reset();
+    mCells.clear();
+    mNodes.clear();
     mRayFaces.clear();
     mSphereFaces.clear();
     mPoints = points;
@@ -99,6 +101,8 @@ void MeshOctree::Build(std::span<const Vector3> points, std::span<const std::uin
         mRoot->Bounds = bounds;
         mRoot->Cell = Range3D{bounds.Min - 0.3f * extent, bounds.Max + 0.3f * extent};
     }
+    mCells.push_back(CellRecord{mRoot->Cell, 0, 0});
+    mNodes.push_back(mRoot.get());
     mRoot->Faces.resize(triangleCount);
     for (std::size_t t = 0; t != triangleCount; ++t) mRoot->Faces[t] = static_cast<std::uint32_t>(t);
 
@@ -120,12 +124,15 @@ void MeshOctree::Build(std::span<const Vector3> points, std::span<const std::uin
             // Count first so each child reserves exactly what it receives.
             std::array<std::size_t, 8> counts{};
             for (const std::uint32_t t : node->Faces) ++counts[ChildSlot(faceCenters[t], middle)];
+            mCells[node->Index].FirstChild = made;
             for (unsigned slot = 0; slot != 8; ++slot) {
                 auto child = std::make_unique<Node>();
                 child->Parent = node;
                 child->Depth = node->Depth + 1;
                 child->Index = made++;
                 child->Cell = Octant(node->Cell, slot);
+                mCells.push_back(CellRecord{child->Cell, node->Index, 0});
+                mNodes.push_back(child.get());
                 child->Faces.reserve(counts[slot]);
                 node->Children[slot] = std::move(child);
             }
@@ -165,7 +172,7 @@ unsigned RefitOwners() {
 // blocks than owners keep the owners' shares even where only part of the mesh moves.
 constexpr std::uint32_t kOwnerBlock = 64;
 
-unsigned OwnerOf(const MeshOctree::Node* node, unsigned owners) { return (node->Index / kOwnerBlock) % owners; }
+unsigned OwnerOf(std::uint32_t index, unsigned owners) { return (index / kOwnerBlock) % owners; }
 
 // The fewest moving and growing triangles whose refit is shared out among several owners.
 constexpr std::size_t kSharedRefit = 16384;
@@ -245,26 +252,21 @@ void MeshOctree::Update(const std::vector<std::uint32_t>& changedTriangles) {
 
     // Where each moved triangle goes; nothing changes yet. No leaf's cell may hold the centre (it
     // sits on the root cell's upper face, or is not a number): the triangle then goes back into
-    // the leaf it came from, whose bounds must still contain the box, or rays would miss it. That
-    // leaf also takes it when the deepest cell holding the centre is no leaf (only rounding could
-    // give one); such a node still has its bounds grown, at the end.
-    const IndexList inner = ParallelReduce(std::size_t{0}, moves, IndexList{},
-        [&](std::size_t begin, std::size_t end, IndexList& partial) {
-            for (std::size_t i = begin; i != end; ++i) {
-                const std::uint32_t t = moving[i];
-                Node* leaf = mFaceLeaf[t];
-                Node* target = mDeepestCellOf(mFaceCenters[t], leaf);
-                if (target != nullptr && !target->IsLeaf()) partial.push_back(t);
-                Node* into = target != nullptr && target->IsLeaf() ? target : leaf;
-                refit.Into[i] = into;
-                refit.FromOwner[i] = static_cast<std::uint8_t>(OwnerOf(leaf, owners));
-                refit.IntoOwner[i] = static_cast<std::uint8_t>(OwnerOf(into, owners));
-            }
-        },
-        ParallelDetail::AppendIndices);
+    // the leaf it came from, whose bounds must still contain the box, or rays would miss it.
+    ParallelForRange(0, moves, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i != end; ++i) {
+            const std::uint32_t t = moving[i];
+            Node* leaf = mFaceLeaf[t];
+            const std::uint32_t target = mLeafOf(mFaceCenters[t], leaf);
+            const std::uint32_t into = target != kNoNode ? target : leaf->Index;
+            refit.Into[i] = mNodes[into];
+            refit.FromOwner[i] = static_cast<std::uint8_t>(OwnerOf(leaf->Index, owners));
+            refit.IntoOwner[i] = static_cast<std::uint8_t>(OwnerOf(into, owners));
+        }
+    });
     ParallelForRange(0, grows, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i != end; ++i)
-            refit.GrowOwner[i] = static_cast<std::uint8_t>(OwnerOf(mFaceLeaf[growing[i]], owners));
+            refit.GrowOwner[i] = static_cast<std::uint8_t>(OwnerOf(mFaceLeaf[growing[i]]->Index, owners));
     });
     GroupByKey(refit.FromOwner, owners, [&](std::size_t i) { return moving[i]; }, refit.Leaving, refit.LeavingStarts);
     GroupByKey(refit.IntoOwner, owners, [&](std::size_t i) { return Move{moving[i], refit.Into[i]}; }, refit.Entering,
@@ -310,34 +312,25 @@ void MeshOctree::Update(const std::vector<std::uint32_t>& changedTriangles) {
         grown.erase(std::unique(grown.begin(), grown.end()), grown.end());
     });
 
-    // The grown leaves carry their bounds up, and the inner targets take their boxes (their
-    // triangles went back into the leaves they came from).
+    // The grown leaves carry their bounds up.
     for (const std::vector<Node*>& grown : refit.Grown)
         for (Node* leaf : grown) GrowUpward(leaf->Parent, leaf->Bounds);
-    for (const std::uint32_t t : inner) GrowUpward(mDeepestCellOf(mFaceCenters[t], mFaceLeaf[t]), mFaceBoxes[t]);
 }
 
-MeshOctree::Node* MeshOctree::mDeepestCellOf(const Vector3& center, Node* near) const {
-    Node* node = near;
-    while (node != nullptr && !InCell(node->Cell, center)) node = node->Parent;
-    if (node == nullptr) return nullptr;
-    while (!node->IsLeaf()) {
-        // The children's cells split the node's half-open cell at its centre, so the centre of
-        // the triangle lies in the high half of an axis exactly when it is not below the split.
-        const Vector3 middle = (node->Cell.Min + node->Cell.Max) / 2.0f;
+std::uint32_t MeshOctree::mLeafOf(const Vector3& center, const Node* near) const {
+    std::uint32_t node = near->Index;
+    while (!InCell(mCells[node].Cell, center)) {
+        if (node == 0) return kNoNode;
+        node = mCells[node].Parent;
+    }
+    // A child's cell is its parent's octant, split at the same middle as here: the half the
+    // comparisons pick on each axis is the child whose cell holds the centre, given that its
+    // parent's did. So the descent ends in a leaf and never reads a node.
+    for (std::uint32_t first = mCells[node].FirstChild; first != 0; first = mCells[node].FirstChild) {
+        const Range3D& cell = mCells[node].Cell;
+        const Vector3 middle = (cell.Min + cell.Max) / 2.0f;
         const bool x = center.x >= middle.x, y = center.y >= middle.y, z = center.z >= middle.z;
-        Node* next = node->Children[(y ? 4u : 0u) + (x ? (z ? 2u : 1u) : (z ? 3u : 0u))].get();
-        if (!InCell(next->Cell, center)) {
-            // Only rounding could get here; the cells themselves decide.
-            next = nullptr;
-            for (unsigned slot = 8; slot-- != 0;)
-                if (InCell(node->Children[slot]->Cell, center)) {
-                    next = node->Children[slot].get();
-                    break;
-                }
-            if (next == nullptr) break;
-        }
-        node = next;
+        node = first + (y ? 4u : 0u) + (x ? (z ? 2u : 1u) : (z ? 3u : 0u));
     }
     return node;
 }

@@ -41,8 +41,8 @@ public:
     struct Node {
         Node* Parent = nullptr;
         std::uint32_t Depth = 0;
-        // The order of the node's making within its build (the root is 0). The refit shares the
-        // leaves out among its threads by it.
+        // The order of the node's making within its build (the root is 0): the node's place in
+        // the tree's cell records, and what the refit shares the leaves out among its threads by.
         std::uint32_t Index = 0;
         // All null for a leaf, all set for an inner node; slot order as in MeshOctree.cpp.
         std::array<std::unique_ptr<Node>, 8> Children;
@@ -98,10 +98,11 @@ public:
 private:
     std::size_t mTriangleCount() const { return mTriangles.size() / 3; }
     Vector3 mCorner(std::uint32_t triangle, unsigned corner) const;
-    // The deepest node whose cell holds the point (null when the root's cell does not), sought
-    // from the lowest of `near` and its ancestors whose cell holds it: cells of one depth do not
-    // overlap, so the descent from the root would pass that node too.
-    Node* mDeepestCellOf(const Vector3& center, Node* near) const;
+    // The Index of the leaf whose cell holds the point (kNoNode when the root's cell does not),
+    // sought from the lowest of `near` and its ancestors whose cell holds it: cells of one depth
+    // do not overlap, so the descent from the root would pass that node too.
+    static constexpr std::uint32_t kNoNode = UINT32_MAX;
+    std::uint32_t mLeafOf(const Vector3& center, const Node* near) const;
 
     std::unique_ptr<Node> mRoot;
     std::span<const Vector3> mPoints;
@@ -114,6 +115,18 @@ private:
     std::vector<std::uint32_t> mSphereFaces;
     std::vector<std::uint8_t> mVertexSeen;
     std::vector<Node*> mStack;
+
+    // Per node, by its Index: its cell, and the indices of its parent and of its first child (0
+    // for a leaf, as the root is no one's child; a node's children are made together, in slot
+    // order). Two of them fill a cache line where a node takes more than two: the refit's
+    // descents read only these, a million at a time.
+    struct CellRecord {
+        Range3D Cell;
+        std::uint32_t Parent = 0;
+        std::uint32_t FirstChild = 0;
+    };
+    std::vector<CellRecord> mCells;
+    std::vector<Node*> mNodes;  // by Index
 
     // The refit's working lists (see Update), kept between refits so that a refit of a million
     // triangles does not fault in fresh memory every time.

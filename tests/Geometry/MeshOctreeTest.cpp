@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <tbb/task_arena.h>
 
+#include "Core/Parallel.h"
 #include "Geometry/MeshPasses.h"
 #include "Geometry/RayHit.h"
 
@@ -450,21 +451,39 @@ TEST(MeshOctreeTest, UpdateGivesTheTreeOfTakingTheListInOrder) {
     ExpectTheTreeOfTakingTheListInOrder(soup, changed, 4);
 }
 
+namespace {
+
+// A wavy unit sheet of side x side small triangles.
+Soup Sheet(std::uint32_t side) {
+    Soup soup;
+    for (std::uint32_t y = 0; y != side; ++y)
+        for (std::uint32_t x = 0; x != side; ++x) {
+            const float u = static_cast<float>(x) / side, v = static_cast<float>(y) / side, d = 0.6f / side;
+            const float z = 0.2f * std::sin(9.0f * u) * std::cos(7.0f * v);
+            soup.AddTriangle({u, v, z}, {u + d, v, z}, {u, v + d, z + 0.1f * d});
+        }
+    return soup;
+}
+
+// Bends the points about the y axis, as a bend slider does.
+void Bend(Soup& soup) {
+    for (Vector3& p : soup.Points) {
+        const float angle = 0.08f * p.x;
+        p = Vector3{std::sin(angle) / 0.08f, p.y, p.z + (1.0f - std::cos(angle)) / 0.08f};
+    }
+    soup.Refresh();
+}
+
+}  // namespace
+
 // A sheet bent a little, as a slider does it: tens of thousands of triangles move, most into a
 // neighbouring leaf, enough for the refit to share the leaves out among its owners; over a tree of
 // a few thousand nodes, the owners' blocks of leaves border each other everywhere and triangles
 // cross from one owner to another.
 TEST(MeshOctreeTest, UpdateAfterABendGivesTheTreeOfTakingTheListInOrder) {
-    constexpr std::uint32_t kSide = 256;
     for (const int threads : {1, 2, 7, 12}) {
         SCOPED_TRACE(threads);
-        Soup soup;
-        for (std::uint32_t y = 0; y != kSide; ++y)
-            for (std::uint32_t x = 0; x != kSide; ++x) {
-                const float u = static_cast<float>(x) / kSide, v = static_cast<float>(y) / kSide, d = 0.6f / kSide;
-                const float z = 0.2f * std::sin(9.0f * u) * std::cos(7.0f * v);
-                soup.AddTriangle({u, v, z}, {u + d, v, z}, {u, v + d, z + 0.1f * d});
-            }
+        Soup soup = Sheet(256);
         soup.Build();
         // Every triangle listed, some twice and in the wrong order, and the list's last entries
         // are every hundredth one again.
@@ -474,11 +493,24 @@ TEST(MeshOctreeTest, UpdateAfterABendGivesTheTreeOfTakingTheListInOrder) {
             if (t % 97 == 0) changed.insert(changed.end() - 3 * (changed.size() > 3), t);
         }
         for (std::uint32_t t = 0; t < soup.TriangleCount(); t += 100) changed.push_back(t);
-        for (Vector3& p : soup.Points) {
-            const float angle = 0.08f * p.x;
-            p = Vector3{std::sin(angle) / 0.08f, p.y, p.z + (1.0f - std::cos(angle)) / 0.08f};
-        }
-        soup.Refresh();
+        Bend(soup);
         EXPECT_GT(ExpectTheTreeOfTakingTheListInOrder(soup, changed, threads), 20'000u);
     }
+}
+
+// The rebuild inside a refit makes a new tree; the next refit must follow that tree's cells, not
+// the old one's.
+TEST(MeshOctreeTest, UpdateAfterARebuildFollowsTheNewTree) {
+    Soup soup = Sheet(160);
+    soup.Build();
+    const IndexList all = AllIndices(soup.TriangleCount());
+    for (Vector3& p : soup.Points) p = 4.0f * p + Vector3{3.0f, 0.0f, 0.0f};
+    soup.Refresh();
+    const MeshOctree::Node* oldRoot = soup.Octree.Root();
+    soup.Octree.Update(all);
+    ASSERT_NE(soup.Octree.Root(), oldRoot) << "the sheet left the root's cell: a rebuild";
+    ExpectConsistent(soup);
+    for (Vector3& p : soup.Points) p.x += 0.1f * p.y;  // a shear that stays in the new root's cell
+    soup.Refresh();
+    EXPECT_GT(ExpectTheTreeOfTakingTheListInOrder(soup, all, 4), 5'000u);
 }
