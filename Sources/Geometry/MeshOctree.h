@@ -118,7 +118,7 @@ private:
 
     // Per node, by its Index: its cell, and the indices of its parent and of its first child (0
     // for a leaf, as the root is no one's child; a node's children are made together, in slot
-    // order). Two of them fill a cache line where a node takes more than two: the refit's
+    // order). Two records fill a cache line, where a node spans two or three: the refit's
     // descents read only these, a million at a time.
     struct CellRecord {
         Range3D Cell;
