@@ -24,10 +24,13 @@ constexpr bool kHighX[8] = {false, true, true, false, false, true, true, false};
 constexpr bool kHighY[8] = {false, false, false, false, true, true, true, true};
 constexpr bool kHighZ[8] = {false, false, true, true, false, false, true, true};
 
+// The slot of the child that takes the high half on the axes given, by the table above.
+unsigned SlotOf(bool highX, bool highY, bool highZ) {
+    return (highY ? 4u : 0u) + (highX ? (highZ ? 2u : 1u) : (highZ ? 3u : 0u));
+}
+
 unsigned ChildSlot(const Vector3& point, const Vector3& middle) {
-    const bool x = point.x > middle.x, y = point.y > middle.y, z = point.z > middle.z;
-    const unsigned xz = x ? (z ? 2u : 1u) : (z ? 3u : 0u);
-    return (y ? 4u : 0u) + xz;
+    return SlotOf(point.x > middle.x, point.y > middle.y, point.z > middle.z);
 }
 
 Range3D Octant(const Range3D& cell, unsigned slot) {
@@ -329,8 +332,7 @@ std::uint32_t MeshOctree::mLeafOf(const Vector3& center, const Node* near) const
     for (std::uint32_t first = mCells[node].FirstChild; first != 0; first = mCells[node].FirstChild) {
         const Range3D& cell = mCells[node].Cell;
         const Vector3 middle = (cell.Min + cell.Max) / 2.0f;
-        const bool x = center.x >= middle.x, y = center.y >= middle.y, z = center.z >= middle.z;
-        node = first + (y ? 4u : 0u) + (x ? (z ? 2u : 1u) : (z ? 3u : 0u));
+        node = first + SlotOf(center.x >= middle.x, center.y >= middle.y, center.z >= middle.z);
     }
     return node;
 }
